@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what building, testing and running the launcher need on Debian (12 or later).
+set -euo pipefail
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends \
+  build-essential cmake ninja-build pkg-config git \
+  libgtest-dev libgmock-dev libbenchmark-dev \
+  qt6-base-dev qt6-translations-l10n libgl-dev \
+  libcurl4-openssl-dev libzip-dev libsodium-dev \
+  arj zip unzip python3 python3-dbf python3-dbfread libdbd-xbase-perl \
+  clang libclang-rt-dev xvfb xauth >/dev/null

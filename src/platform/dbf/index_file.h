@@ -1,0 +1,80 @@
+#pragma once
+// The seam between a table and its compound index files: an index file holds orders (tags) in
+// creation order; each order is a cursor over (key bytes, record number) entries in key order,
+// equal keys in record-number order. Key bytes are the stored form: character keys padded to
+// the key length, numbers and dates as 8-byte order-preserving encodings (see encodeKey).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "key_value.h"
+
+namespace rt { class ErrorHandler; }
+
+namespace dbf {
+
+struct TagInfo {
+    std::string name;           // tag name in capitals
+    std::string keyExpression;  // as stored
+    std::string forExpression;  // "" when none
+    char keyType = 'C';         // 'C', 'N', 'D', 'L'
+    int keyLength = 0;
+    bool descending = false;
+    bool unique = false;
+};
+
+struct KeyEntry {
+    std::string key;  // stored form, keyLength bytes
+    uint32_t recno = 0;
+};
+
+// Stored form of a key of the given type: C padded with blanks (or cut) to keyLength; N and
+// D (Julian day) as the 8-byte order-preserving encoding of the double; L as "T"/"F".
+std::string encodeKey(const KeyValue& value, char keyType, int keyLength);
+double decodeNumericKey(std::string_view stored);  // inverse for N and D keys
+
+class IndexOrder {
+public:
+    virtual ~IndexOrder() = default;
+    virtual const TagInfo& info() const = 0;
+
+    // Cursor over the entries in the order's sequence (descending tags walk high to low).
+    virtual bool first() = 0;  // false when the order is empty
+    virtual bool last() = 0;
+    virtual bool next() = 0;   // false past the last entry
+    virtual bool prev() = 0;   // false before the first entry
+    virtual bool atEnd() const = 0;
+    virtual uint32_t recno() const = 0;        // of the current entry
+    virtual std::string_view key() const = 0;  // of the current entry
+    // Positions at the first entry (in the order's sequence) whose key is not before `key`;
+    // `key` may be shorter than the key length (a prefix). Returns true when that entry's key
+    // begins with `key`.
+    virtual bool seek(std::string_view key) = 0;
+    // Positions at the entry of (key, recno); false when it is not there.
+    virtual bool find(std::string_view key, uint32_t recno) = 0;
+
+    // Maintenance, for files opened writable.
+    virtual void insert(std::string_view key, uint32_t recno) = 0;
+    virtual void remove(std::string_view key, uint32_t recno) = 0;
+};
+
+class IndexFile {
+public:
+    virtual ~IndexFile() = default;
+    virtual const std::string& hostPath() const = 0;
+    virtual int orderCount() const = 0;    // tags in creation order
+    virtual IndexOrder& order(int i) = 0;  // 0-based, creation order
+    virtual void flush() = 0;              // writes pending pages
+};
+
+// Opens a compound index (CDX). Damaged files go to the error handler naming the file.
+std::unique_ptr<IndexFile> openCdx(const std::string& hostPath, bool writable,
+                                   rt::ErrorHandler& errors);
+// Writes a new CDX holding one tag built from `entries` (any order; sorted here), replacing
+// any file of that name, and opens it writable.
+std::unique_ptr<IndexFile> buildCdx(const std::string& hostPath, const TagInfo& tag,
+                                    std::vector<KeyEntry> entries, rt::ErrorHandler& errors);
+
+}  // namespace dbf

@@ -1,0 +1,109 @@
+#pragma once
+// One work area with an open dBase table (DBF, with its CDX orders and FPT memos). Walks,
+// seeks, counts of visible records and copies pass over deleted records and records that fail
+// the filter. The current record is blank (every field blank, zero, empty or false) at the end.
+// Errors go to the error handler; an open refused by another holder only sets the
+// network-error flag (see WorkAreas).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../runtime/date.h"
+#include "field_def.h"
+#include "index_spec.h"
+#include "key_value.h"
+
+namespace dbf {
+
+class TableImpl;
+
+class Table {
+public:
+    explicit Table(std::unique_ptr<TableImpl> impl);
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    const std::string& alias() const;
+    const std::string& path() const;  // the system path it was opened with
+    bool exclusive() const;
+    const std::vector<FieldDef>& fields() const;
+    int fieldIndex(const std::string& name) const;  // case-insensitive; -1 when missing
+
+    // --- navigation in the controlling order (record order when none) -------------------
+    void goTop();
+    void goBottom();
+    void skip(long count = 1);
+    void goTo(uint32_t recno);  // physical record, whatever the order; past the end: eof
+    bool eof() const;
+    bool bof() const;
+    uint32_t recNo() const;     // record count + 1 at the end
+    uint32_t recCount() const;  // item 11: every record, deleted ones included
+    bool deleted() const;
+
+    // --- fields of the current record --------------------------------------------------
+    std::string str(const std::string& field) const;  // raw bytes at full width (C, N, D, L)
+    double num(const std::string& field) const;       // N, F (and binary numeric types)
+    rt::Date date(const std::string& field) const;    // D
+    bool logical(const std::string& field) const;     // L
+    std::string memo(const std::string& field) const; // M: the memo's bytes, "" when none
+    bool isBlank(const std::string& field) const;     // never given a value since appended
+
+    // item 9: text cut or blank-padded; numbers to the field's decimals (halves away from
+    // zero, 16 significant digits); too wide: error handler, whose Default stores asterisks.
+    void replace(const std::string& field, const std::string& text);
+    void replace(const std::string& field, const char* text) { replace(field, std::string(text)); }
+    void replace(const std::string& field, double number);
+    void replace(const std::string& field, int number) { replace(field, double(number)); }
+    void replace(const std::string& field, rt::Date date);
+    void replace(const std::string& field, bool value);
+    void replaceMemo(const std::string& field, const std::string& bytes);
+
+    // item 8: a blank record at the end, current and locked (shared: under the header lock).
+    // false (network-error flag set) when the lock cannot be had.
+    bool appendBlank();
+    void deleteRecord();  // marks the current record deleted
+
+    // item 10: one attempt each; true in exclusive use. unlock() releases all.
+    bool lockRecord();
+    bool lockFile();
+    void unlock();
+
+    // --- indexes: items 3 to 6 -----------------------------------------------------------
+    void clearIndexes();  // back to record order
+    // Opens an index file; when no order controls the table, its first order does, at the
+    // first record.
+    void addIndex(const std::string& path);
+    // item 4: a new file (".cdx" added to a bare name, an old file replaced) holding one tag;
+    // it controls the table, at the first record.
+    void createIndex(const std::string& path, const IndexSpec& spec);
+    // Orders are counted through the index files in the order added, and within a file by
+    // the position of their tag header (creation order). 0 = record order.
+    void setOrder(int order);
+    int order() const;
+    int orderCount() const;
+    // Seek in the controlling order; a shorter character key finds the first entry beginning
+    // with it. Not found: at the end (blank record).
+    bool seek(const KeyValue& key);
+    bool found() const;
+
+    // item 7
+    void setFilter(std::function<bool(const Table&)> filter);
+    void clearFilter();
+
+    // item 12: all fields, the visible records in current order, memo file where needed, no
+    // index. ".dbf" added to a bare name.
+    void copyTo(const std::string& path);
+    // item 13: fixed-width text copy (docs/formats/fixed_width.md). Afterwards at the end.
+    void copyToText(const std::string& path, const std::function<bool(const Table&)>& condition = {});
+
+    void flush();
+    TableImpl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<TableImpl> impl_;
+};
+
+}  // namespace dbf

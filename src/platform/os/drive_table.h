@@ -1,0 +1,37 @@
+#pragma once
+// The stand-in for Windows drive letters: each letter maps to a host folder, optionally marked
+// removable. Loaded from launcher.conf's [drives] section; by default C: is a folder in the
+// user's own data area (created when missing) and the root drive covers the rest of the file
+// system.
+#include <map>
+#include <optional>
+#include <string>
+
+namespace rt { class Config; }
+
+namespace os {
+
+struct Drive {
+    char letter = 0;        // 'A'..'Z'
+    std::string hostRoot;   // absolute host folder, no trailing slash ("/" for the root drive)
+    bool removable = false; // present only while its folder is a mount point
+};
+
+class DriveTable {
+public:
+    // [drives] lines: C=/srv/estacao/c, E=/media/pen,removable; root=Z (the root drive's
+    // letter, default Z). Missing C: defaults to $XDG_DATA_HOME/launcher/c (created).
+    static DriveTable fromConfig(const rt::Config& config);
+
+    void add(Drive drive);
+    void setRootLetter(char letter);  // the drive whose folder is "/"
+    const Drive* find(char letter) const;  // case-insensitive; nullptr when not in the table
+    // The drive whose folder holds `hostPath` (longest prefix).
+    const Drive* driveOf(const std::string& hostPath) const;
+    const std::map<char, Drive>& drives() const { return drives_; }
+
+private:
+    std::map<char, Drive> drives_;
+};
+
+}  // namespace os

@@ -1,0 +1,100 @@
+#pragma once
+// The stand-in for Windows: the system's own paths (".\BIL\CADEMP.DBF", "C:\BACKUPVD",
+// "\home\sistema") mapped to host paths, file and folder operations, drive checks, the current
+// directory and program start. Paths given to these calls are always the system's own form;
+// hostPath() is the only way to a host path.
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "drive_table.h"
+
+namespace rt {
+struct NetworkError;
+class ErrorHandler;
+class Config;
+}  // namespace rt
+
+namespace os {
+
+struct FileTime {
+    std::time_t modified = 0;  // last write, seconds since the epoch (local time when shown)
+};
+
+enum class CopyResult { Ok, Busy, Failed };  // Busy: source held elsewhere (network flag set)
+
+class System {
+public:
+    System(DriveTable drives, rt::NetworkError& netErr);
+    virtual ~System() = default;
+
+    // --- paths ---------------------------------------------------------------------------
+    // Backslashes to slashes, drive letter through the table, relative names against the
+    // current directory, each existing component matched without regard to case (a new name is
+    // kept as given). Throws std::invalid_argument for a letter not in the table or a path
+    // that climbs above its drive's folder.
+    std::string hostPath(const std::string& path) const;
+    // The system's own form of a host path ("C:\BACKUPVD"), when a drive holds it.
+    std::optional<std::string> systemPath(const std::string& hostPath) const;
+
+    char currentDrive() const;            // letter of the drive holding the current directory
+    std::string currentDirNoDrive() const;  // "home\sistema": no letter, no leading/trailing '\'
+    std::string currentDirFull() const;   // "Z:\home\sistema"
+    bool changeDir(const std::string& path);  // true on success
+    std::string hostCurrentDir() const;
+
+    // --- files and folders ---------------------------------------------------------------
+    // A file, not a folder; "" and a name ending in '\' are never present.
+    bool fileExists(const std::string& path) const;
+    std::optional<int64_t> fileSize(const std::string& path) const;
+    std::optional<FileTime> fileTime(const std::string& path) const;
+    bool setFileTime(const std::string& path, FileTime time) const;
+    // Copies bytes and times; replaces the target. A source held by another process or denied:
+    // Busy and the network-error flag set. Other failures: Failed (callers report them).
+    CopyResult copyFile(const std::string& from, const std::string& to) const;
+    bool deleteFile(const std::string& path) const;  // callers may ignore the result
+    bool renameFile(const std::string& from, const std::string& to) const;
+    bool dirExists(const std::string& path) const;
+    bool makeDir(const std::string& path) const;  // one level
+    // Files matching a DOS mask ("*.DBF", "TEMP????.DBF") without regard to case, in the
+    // order the listing returns them; names only. Hidden files (dot names) are left out.
+    std::vector<std::string> listFiles(const std::string& directory, const std::string& mask) const;
+    static bool maskMatches(const std::string& mask, const std::string& name);  // case-insensitive
+
+    // --- drive checks (a blank or non-letter stands for the current drive) ---------------
+    virtual bool drivePresent(char letter) const;
+    // Creates and deletes "wwxxyyzz.xyz" in the drive's current folder (its root); the
+    // current drive and folder are unchanged afterwards.
+    virtual bool driveWritable(char letter) const;
+    virtual uint64_t driveFreeBytes(char letter) const;  // 0 when not present
+
+    // --- programs ------------------------------------------------------------------------
+    // Starts the command line without waiting (detached, current directory inherited). A bare
+    // name is looked for in the launcher's own folder, the current directory, then PATH,
+    // without regard to case. The result is not looked at by callers; false when nothing ran.
+    bool startProgram(const std::string& commandLine) const;
+    // Starts and waits, calling `pump` every few milliseconds so windows keep painting.
+    // Returns the exit code, or -1 when it did not start. ".BAT" files run through the batch
+    // interpreter.
+    int runAndWait(const std::string& commandLine, const std::function<void()>& pump = {}) const;
+
+    const DriveTable& drives() const { return drives_; }
+    void setLauncherDir(const std::string& hostDir) { launcherDir_ = hostDir; }
+    // Runner for .EXE files that are not runnable here (empty: run directly); text viewer for
+    // notepad.exe.
+    void setExeRunner(const std::string& runner) { exeRunner_ = runner; }
+    void setTextViewer(const std::string& viewer) { textViewer_ = viewer; }
+
+private:
+    DriveTable drives_;
+    rt::NetworkError& netErr_;
+    std::string launcherDir_;
+    std::string exeRunner_;
+    std::string textViewer_;
+};
+
+}  // namespace os
