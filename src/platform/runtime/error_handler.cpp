@@ -1,0 +1,55 @@
+#include "error_handler.h"
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+
+#include "clock.h"
+#include "ui.h"
+
+namespace rt {
+
+std::string Error::summary() const {
+    std::string s = subsystem + "/" + std::to_string(subCode) + "  " + description;
+    if (!operation.empty()) s += ": " + operation;
+    if (!fileName.empty()) s += " (" + fileName + ")";
+    return s;
+}
+
+void ErrorHandler::writeReport(const Error& e) const {
+    // The report goes to the current directory, as users and support expect to find it there.
+    std::ofstream out("Error.log", std::ios::app | std::ios::binary);
+    if (!out) return;
+    std::time_t now = clock().now();
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%d/%m/%Y %H:%M:%S", &tm);
+    out << "Application\r\n===========\r\n   Time from start: " << stamp << "\r\n\r\n";
+    out << "Error occurred at: " << stamp << "\r\n";
+    out << "   Error description: Error " << e.subsystem << "/" << e.subCode << "  "
+        << e.description << (e.operation.empty() ? "" : ": " + e.operation) << "\r\n";
+    if (e.genCode) out << "   General code: " << e.genCode << "\r\n";
+    if (!e.fileName.empty()) out << "   File name: " << e.fileName << "\r\n";
+    if (e.osCode) out << "   OS code: " << e.osCode << "\r\n";
+    if (reporter_) out << reporter_();
+    out << "\r\n";
+}
+
+ErrorAction ErrorHandler::raise(const Error& error) {
+    writeReport(error);
+    Ui::ErrorChoice choice = ui_->errorDialog(error);
+    if (choice == Ui::ErrorChoice::Retry && error.canRetry) return ErrorAction::Retry;
+    if (choice == Ui::ErrorChoice::Default && error.canDefault) return ErrorAction::Default;
+    throw ProgramExit(error.summary());
+}
+
+bool ErrorHandler::retryLoop(const std::function<bool()>& attempt,
+                             const std::function<Error()>& error) {
+    for (;;) {
+        if (attempt()) return true;
+        if (raise(error()) == ErrorAction::Default) return false;
+    }
+}
+
+}  // namespace rt
