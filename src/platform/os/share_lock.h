@@ -1,0 +1,29 @@
+#pragma once
+// Windows share modes emulated on POSIX with open-file-description locks (F_OFD_SETLK), which
+// also hold between two opens in one process: a shared open holds a read lock on one byte
+// above every range the FoxPro lock scheme uses, an exclusive open a write lock on it. Module
+// programs and tests that want to hold a table exclusively take the same lock.
+#include <cstdint>
+#include <string>
+
+namespace os {
+
+// The byte whose lock stands for the share mode (above 0x7FFFFFFE, the highest byte the record
+// and file locks of either FoxPro scheme touch).
+constexpr int64_t kShareModeByte = 0x80000000LL;
+
+enum class ShareResult { Ok, Refused, Failed };
+
+// Takes the share-mode lock on an open descriptor: shared (read lock) or exclusive (write
+// lock). Refused when another open holds a conflicting one.
+ShareResult acquireShareMode(int fd, bool exclusive);
+
+// True when another open holds the file exclusively (the copy of a file held elsewhere is
+// skipped); false when the file is free or cannot be opened.
+bool heldExclusivelyElsewhere(const std::string& hostPath);
+
+// One attempt at a byte-range lock; false when another open holds a conflicting lock.
+bool tryLockRange(int fd, int64_t start, int64_t length, bool exclusive);
+void unlockRange(int fd, int64_t start, int64_t length);
+
+}  // namespace os
