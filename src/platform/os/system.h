@@ -2,7 +2,8 @@
 // The stand-in for Windows: the system's own paths (".\BIL\CADEMP.DBF", "C:\BACKUPVD",
 // "\home\sistema") mapped to host paths, file and folder operations, drive checks, the current
 // directory and program start. Paths given to these calls are always the system's own form;
-// hostPath() is the only way to a host path.
+// hostPath() is the only way to a host path. The queries below answer "not present" / false /
+// Failed for a path that hostPath() refuses, so a bad name never ends the program.
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -28,7 +29,7 @@ struct FileTime {
 enum class CopyResult { Ok, Busy, Failed };  // Busy: source held elsewhere (network flag set)
 
 class System {
-public:
+  public:
     System(DriveTable drives, rt::NetworkError& netErr);
     virtual ~System() = default;
 
@@ -41,9 +42,9 @@ public:
     // The system's own form of a host path ("C:\BACKUPVD"), when a drive holds it.
     std::optional<std::string> systemPath(const std::string& hostPath) const;
 
-    char currentDrive() const;            // letter of the drive holding the current directory
-    std::string currentDirNoDrive() const;  // "home\sistema": no letter, no leading/trailing '\'
-    std::string currentDirFull() const;   // "Z:\home\sistema"
+    char currentDrive() const;                // letter of the drive holding the current directory
+    std::string currentDirNoDrive() const;    // "home\sistema": no letter, no leading/trailing '\'
+    std::string currentDirFull() const;       // "Z:\home\sistema"
     bool changeDir(const std::string& path);  // true on success
     std::string hostCurrentDir() const;
 
@@ -85,11 +86,19 @@ public:
     const DriveTable& drives() const { return drives_; }
     void setLauncherDir(const std::string& hostDir) { launcherDir_ = hostDir; }
     // Runner for .EXE files that are not runnable here (empty: run directly); text viewer for
-    // notepad.exe.
+    // notepad.exe. Both are host command lines (words split on blanks, found through PATH);
+    // the program or file follows as the last argument.
     void setExeRunner(const std::string& runner) { exeRunner_ = runner; }
     void setTextViewer(const std::string& viewer) { textViewer_ = viewer; }
+    // Reads [programs] viewer= and exe_runner= of launcher.conf (the viewer defaults to
+    // xdg-open).
+    void configure(const rt::Config& config);
 
-private:
+  private:
+    // The host argument vector for a command line, or nothing when no program would run.
+    std::optional<std::vector<std::string>> hostCommand(const std::string& commandLine) const;
+    std::optional<std::string> findProgram(const std::string& name) const;
+
     DriveTable drives_;
     rt::NetworkError& netErr_;
     std::string launcherDir_;
