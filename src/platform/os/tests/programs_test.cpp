@@ -56,6 +56,11 @@ TEST_F(ProgramsTest, RunAndWaitGivesTheExitCodeArgumentsAndDirectory) {
         EXPECT_EQ(logLines(log),
                   (std::vector<std::string>{(root_ / "c/SISTEMA/STK").string(), "a1", "B2"}));
     }
+    // Double quotes keep a blank inside one word, as the system's command lines do.
+    fs::remove(log);
+    EXPECT_EQ(sys_->runAndWait("\"\\SISTEMA\\PROG.EXE\" \"dois  nomes\" x\"y z\""), 255);
+    EXPECT_EQ(logLines(log), (std::vector<std::string>{(root_ / "c/SISTEMA/STK").string(),
+                                                       "dois  nomes", "xy z"}));
     writeFile(root_ / "c/SISTEMA/MORTO.EXE", "#!/bin/sh\nkill -9 $$\n");
     fs::permissions(root_ / "c/SISTEMA/MORTO.EXE", fs::perms::owner_all);
     EXPECT_EQ(sys_->runAndWait("MORTO.EXE"), 128 + 9);
