@@ -74,9 +74,24 @@ std::string System::hostPath(const std::string& path) const {
 
     // Components of the current directory are taken as they are; the path's own are matched
     // against what exists, and once one is missing the rest are kept as given.
+    std::vector<std::string> own = splitComponents(rest);
+    // As on Windows, blanks and dots that end the last name do not count ("ARQ.DBF  ").
+    if (!own.empty() && !rest.empty() && rest.back() != '\\' && rest.back() != '/' &&
+        own.back() != "." && own.back() != "..") {
+        std::string& last = own.back();
+        size_t keep = last.find_last_not_of(". ");
+        if (keep == std::string::npos)
+            own.pop_back();
+        else
+            last.erase(keep + 1);
+    }
     std::vector<std::string> parts = std::move(base);
     bool lookUp = true;
-    for (auto& comp : splitComponents(rest)) {
+    for (auto& comp : own) {
+        // A colon only ever follows the drive letter: " :\X" (a blank for a letter) names no
+        // file, it is not a folder " :" below the current one.
+        if (comp.find(':') != std::string::npos)
+            throw std::invalid_argument("not a valid name: " + path);
         if (comp == ".") continue;
         if (comp == "..") {
             if (parts.empty())

@@ -134,6 +134,8 @@ std::optional<std::vector<std::string>> System::hostCommand(const std::string& c
         return viewer;
     }
 
+    // Batch files are read by the batch interpreter, never executed by the host.
+    if (asciiIEndsWith(program, ".BAT")) return std::nullopt;
     auto host = findProgram(program);
     if (!host) return std::nullopt;
     if (isExecutable(*host)) {
@@ -179,7 +181,19 @@ int System::runAndWait(const std::string& commandLine, const std::function<void(
             continue;
         }
         if (done < 0 && errno != EINTR) return -1;
-        if (pump) pump();
+        if (pump) {
+            try {
+                pump();
+            } catch (...) {
+                // The caller is unwinding (the program is ending): leave the child running,
+                // but let a thread collect its end so that no zombie stays behind.
+                std::thread([pid] {
+                    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+                    }
+                }).detach();
+                throw;
+            }
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }

@@ -32,6 +32,8 @@ TEST_F(PathsTest, MapsSystemPathsToHostPathsMatchingCase) {
         {"NOVA\\..\\BIL\\\\cademp.dbf", c + "/SISTEMA/Bil/CadEmp.dbf"},
         {"Nova\\bil", c + "/SISTEMA/Nova/bil"},  // below a missing folder nothing is matched
         {".", c + "/SISTEMA"},
+        {"bil\\cademp.dbf . ", c + "/SISTEMA/Bil/CadEmp.dbf"},  // trailing blanks and dots
+        {"bil\\  ", c + "/SISTEMA/Bil"},
         {"C:BIL", c + "/SISTEMA/Bil"},  // the current drive's current folder
         {"C:\\", c},
         {"c:", c + "/SISTEMA"},
@@ -44,18 +46,18 @@ TEST_F(PathsTest, MapsSystemPathsToHostPathsMatchingCase) {
 }
 
 TEST_F(PathsTest, RefusesUnknownLettersAndClimbingAboveTheDrive) {
-    for (const char* path : {"..\\..\\ESCAPE", "C:\\..\\ESCAPE", "\\..", "D:..", "Q:\\X"}) {
+    for (const char* path : {"..\\..\\ESCAPE", "C:\\..\\ESCAPE", "\\..", "D:..", "Q:\\X",
+                             " :\\SISTEMA\\", "1:\\X", "BIL\\A:B"}) {
         EXPECT_THROW(sys_->hostPath(path), std::invalid_argument) << path;
         EXPECT_FALSE(sys_->fileExists(path)) << path;
         EXPECT_FALSE(sys_->makeDir(path)) << path;
         EXPECT_FALSE(sys_->changeDir(path)) << path;
         EXPECT_EQ(sys_->copyFile(".\\BIL\\CADEMP.DBF", path), os::CopyResult::Failed) << path;
     }
-    // A digit before the colon is no drive letter: a plain relative name.
-    EXPECT_EQ(sys_->hostPath("1:\\X"), (root_ / "c/SISTEMA/1:/X").string());
     // Nothing was made outside the drive's folder, and the current directory stayed.
     EXPECT_FALSE(fs::exists(root_ / "ESCAPE"));
     EXPECT_FALSE(fs::exists(root_ / "c/ESCAPE"));
+    EXPECT_FALSE(fs::exists(root_ / "c/SISTEMA/ :"));
     EXPECT_EQ(fs::current_path(), root_ / "c/SISTEMA");
 }
 

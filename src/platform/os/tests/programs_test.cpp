@@ -169,10 +169,35 @@ TEST_F(ProgramsTest, WaitingPumpsAndTheChildInheritsNoLocks) {
     EXPECT_FALSE(heldAfterClose);
 }
 
+TEST_F(ProgramsTest, AnEndingProgramLeavesNoZombieBehind) {
+    const fs::path pidFile = root_ / "pid.txt";
+    writeFile(root_ / "c/SISTEMA/ESPERA.EXE",
+              "#!/bin/sh\necho $$ > '" + pidFile.string() + "'\nsleep 0.1\n");
+    fs::permissions(root_ / "c/SISTEMA/ESPERA.EXE", fs::perms::owner_all);
+    struct Quit {};
+    // The quit comes while the program still runs: the wait is given up, the program is not.
+    EXPECT_THROW(sys_->runAndWait("ESPERA.EXE",
+                                  [&] {
+                                      if (fs::exists(pidFile) && !readFile(pidFile).empty())
+                                          throw Quit{};
+                                  }),
+                 Quit);
+    const fs::path proc = "/proc/" + std::to_string(std::stoi(readFile(pidFile)));
+    bool gone = false;
+    for (int i = 0; i < 300 && !gone; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        gone = !fs::exists(proc);  // a zombie would keep its /proc entry
+    }
+    EXPECT_TRUE(gone);
+}
+
 TEST_F(ProgramsTest, BatchFilesAreNeverExecutedAsPrograms) {
     const fs::path log = root_ / "log.txt";
     writeRecorder(root_ / "c/SISTEMA/IMP.BAT", log, 0);
     EXPECT_NE(sys_->runAndWait("imp.bat"), 0);
+    EXPECT_FALSE(sys_->startProgram("IMP.BAT"));
+    EXPECT_FALSE(sys_->startProgram("\\SISTEMA\\imp.bat"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(fs::exists(log));
     EXPECT_EQ(sys_->runAndWait("NAOHA.BAT"), -1);
 }
