@@ -24,9 +24,14 @@ TEST(DriveTableTest, LettersFoldersAndTheRootDrive) {
         const char* host;
         char letter;
     } cases[] = {
-        {"/srv/estacao/c", 'C'},     {"/srv/estacao/c/BIL", 'C'}, {"/srv/estacao/cx", 'Z'},
-        {"/srv/estacao/c/pen", 'E'}, {"/srv/estacao/c/pen/A", 'E'}, {"/srv/estacao/c/pendrive", 'C'},
-        {"/", 'Z'},                  {"/tmp", 'Z'},
+        {"/srv/estacao/c", 'C'},
+        {"/srv/estacao/c/BIL", 'C'},
+        {"/srv/estacao/cx", 'Z'},
+        {"/srv/estacao/c/pen", 'E'},
+        {"/srv/estacao/c/pen/A", 'E'},
+        {"/srv/estacao/c/pendrive", 'C'},
+        {"/", 'Z'},
+        {"/tmp", 'Z'},
     };
     for (const auto& tc : cases) {
         const os::Drive* d = table.driveOf(tc.host);

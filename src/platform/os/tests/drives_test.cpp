@@ -13,7 +13,7 @@ bool procIsAMountPoint() {
 }
 
 class DrivesTest : public OsTest {
-protected:
+  protected:
     void SetUp() override {
         OsTest::SetUp();
         writeFile(root_ / "file", "not a folder");
@@ -36,8 +36,14 @@ TEST_F(DrivesTest, PresenceFollowsTheTableAndTheFolder) {
         char letter;
         bool present;
     } cases[] = {
-        {'C', true}, {'c', true}, {'D', true}, {'Z', true}, {' ', true} /* the current drive */,
-        {'Q', false} /* not in the table */, {'F', false} /* a file */, {'G', false} /* missing */,
+        {'C', true},
+        {'c', true},
+        {'D', true},
+        {'Z', true},
+        {' ', true} /* the current drive */,
+        {'Q', false} /* not in the table */,
+        {'F', false} /* a file */,
+        {'G', false} /* missing */,
         {'E', false} /* removable, nothing mounted */,
     };
     for (const auto& tc : cases) {
