@@ -146,6 +146,9 @@ CopyResult System::copyFile(const std::string& from, const std::string& to) cons
             return CopyResult::Failed;
     }
 
+    // A target that another program holds exclusively is not pulled from under it.
+    if (heldExclusivelyElsewhere(dst)) return CopyResult::Failed;
+
     // The copy is written beside the target and renamed over it at the end, so a failure
     // half-way leaves the old target as it was.
     static std::atomic<unsigned> serial{0};

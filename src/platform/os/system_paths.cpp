@@ -43,7 +43,7 @@ System::System(DriveTable drives, rt::NetworkError& netErr)
 std::string System::hostCurrentDir() const {
     std::error_code ec;
     std::string cwd = std::filesystem::current_path(ec).string();
-    return ec ? std::string("/") : cwd;
+    return ec ? std::string() : cwd;  // empty: the directory was removed under us
 }
 
 std::string System::hostPath(const std::string& path) const {
@@ -67,7 +67,8 @@ std::string System::hostPath(const std::string& path) const {
         bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
         if (!absolute && current && drive->letter == current->letter) base = relativeToRoot(*drive);
     } else {
-        if (!current) throw std::invalid_argument("no drive holds the current directory");
+        // Without a known current directory a relative name must not fall back on "/".
+        if (!current) throw std::invalid_argument("the current directory is unknown");
         bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
         if (!absolute) base = relativeToRoot(*current);
     }

@@ -91,6 +91,15 @@ TEST_F(FilesTest, CopyOfAFileHeldExclusivelyElsewhereIsSkipped) {
     EXPECT_TRUE(netErr_.flag);
     EXPECT_EQ(readFile(root_ / "c/SISTEMA/ALVO.DBF"), "old");
 
+    // A target held exclusively is left alone: a failure, not a skipped source.
+    ::close(holder);
+    netErr_.clear();
+    holder = ::open((root_ / "c/SISTEMA/ALVO.DBF").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(os::acquireShareMode(holder, true), os::ShareResult::Ok);
+    EXPECT_EQ(sys_->copyFile("BIL\\CADEMP.DBF", "ALVO.DBF"), os::CopyResult::Failed);
+    EXPECT_FALSE(netErr_.flag);
+    EXPECT_EQ(readFile(root_ / "c/SISTEMA/ALVO.DBF"), "old");
+
     // A shared holder does not stop the copy.
     ::close(holder);
     netErr_.clear();

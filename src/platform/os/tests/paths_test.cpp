@@ -61,6 +61,16 @@ TEST_F(PathsTest, RefusesUnknownLettersAndClimbingAboveTheDrive) {
     EXPECT_EQ(fs::current_path(), root_ / "c/SISTEMA");
 }
 
+TEST_F(PathsTest, ARemovedCurrentDirectoryResolvesNoRelativeName) {
+    fs::create_directories(root_ / "c/SUMIU");
+    cd(root_ / "c/SUMIU");
+    fs::remove(root_ / "c/SUMIU");
+    EXPECT_THROW(sys_->hostPath("NOVA"), std::invalid_argument);
+    EXPECT_FALSE(sys_->makeDir("NOVA"));
+    EXPECT_FALSE(fs::exists("/NOVA"));
+    EXPECT_EQ(sys_->hostPath("C:\\SISTEMA"), (root_ / "c/SISTEMA").string());
+}
+
 TEST_F(PathsTest, PrefersTheExactNameThenTheFirstInByteOrder) {
     writeFile(root_ / "c/SISTEMA/b.txt", "1");
     writeFile(root_ / "c/SISTEMA/B.TXT", "2");
