@@ -25,7 +25,7 @@ void ErrorHandler::writeReport(const Error& e) const {
     localtime_r(&now, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%d/%m/%Y %H:%M:%S", &tm);
-    out << "Application\r\n===========\r\n   Time from start: " << stamp << "\r\n\r\n";
+    out << "Application\r\n===========\r\n";
     out << "Error occurred at: " << stamp << "\r\n";
     out << "   Error description: Error " << e.subsystem << "/" << e.subCode << "  "
         << e.description << (e.operation.empty() ? "" : ": " + e.operation) << "\r\n";
