@@ -5,6 +5,8 @@
 namespace launcher {
 
 // Placeholder until the error exit lands.
-void CONTROLGPF(Context&) { throw rt::ProgramExit("CONTROLGPF"); }
+void CONTROLGPF(Context&) {
+    throw rt::ProgramExit("CONTROLGPF");
+}
 
 }  // namespace launcher
