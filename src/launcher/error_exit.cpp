@@ -5,8 +5,6 @@
 namespace launcher {
 
 // Placeholder until the error exit lands.
-void CONTROLGPF(Context&) {
-    throw rt::ProgramExit("CONTROLGPF");
-}
+void CONTROLGPF(Context&) { throw rt::ProgramExit("CONTROLGPF"); }
 
 }  // namespace launcher

@@ -3,9 +3,7 @@
 namespace launcher {
 
 // Placeholder until the remote-assistance menu lands.
-int BUTTONMENU(Context&, std::vector<std::string>&, const std::string&, int) {
-    return 0;
-}
+int BUTTONMENU(Context&, std::vector<std::string>&, const std::string&, int) { return 0; }
 void MENUREMOTO(Context&) {}
 
 }  // namespace launcher
