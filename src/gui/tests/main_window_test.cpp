@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include "gui/button_bar.h"
 #include "gui/button_picture.h"
 #include "gui/message_bar.h"
+#include "gui/translations.h"
 #include "launcher/startup.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/error.h"
@@ -246,6 +249,21 @@ TEST_F(MainWindowTest, WallpaperAndBrush) {
     tiled.createWindow(launcher::kMainTitle, bmp.toStdString());
     EXPECT_TRUE(tiled.hasBrush());
     EXPECT_EQ(tiled.palette().brush(QPalette::Window).texture().size(), QSize(20, 10));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Translations, StandardButtonsInPortuguese) {
+    ensureApp();
+    ASSERT_TRUE(gui::installPortuguese(*QCoreApplication::instance()));
+    QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+    auto plain = [](QAbstractButton* b) { return b->text().remove('&'); };
+    EXPECT_EQ(plain(box.button(QDialogButtonBox::Yes)), "Sim");
+    EXPECT_EQ(plain(box.button(QDialogButtonBox::No)), QString::fromUtf8("Não"));
+    EXPECT_EQ(plain(box.button(QDialogButtonBox::Cancel)), "Cancelar");
+    EXPECT_EQ(QLocale().toString(QDate(2026, 3, 5), QLocale::ShortFormat), "05/03/2026");
 }
 
 }  // namespace
