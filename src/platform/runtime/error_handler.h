@@ -16,12 +16,12 @@ class Ui;
 // Thrown by a quiet handler for an error that allows no Default: it ends the protected step
 // that made the handler quiet, never the program.
 class StepFailed : public std::runtime_error {
-  public:
+public:
     explicit StepFailed(const std::string& why) : std::runtime_error(why) {}
 };
 
 class ErrorHandler {
-  public:
+public:
     explicit ErrorHandler(Ui& ui) : ui_(&ui) {}
     virtual ~ErrorHandler() = default;
 
@@ -33,21 +33,19 @@ class ErrorHandler {
     bool retryLoop(const std::function<bool()>& attempt, const std::function<Error()>& error);
 
     // Lines that describe the program's state for the report (open tables and the like).
-    void setStateReporter(std::function<std::string()> reporter) {
-        reporter_ = std::move(reporter);
-    }
+    void setStateReporter(std::function<std::string()> reporter) { reporter_ = std::move(reporter); }
 
     // A protected step (the backups' open, lock and copy of one table) ends silently on any
     // failure. While a QuietScope lives, raise() writes no report and shows nothing: it answers
     // Default where the error allows it and throws StepFailed otherwise. Scopes nest.
     class QuietScope {
-      public:
+    public:
         explicit QuietScope(ErrorHandler& handler) : handler_(handler) { ++handler_.quiet_; }
         ~QuietScope() { --handler_.quiet_; }
         QuietScope(const QuietScope&) = delete;
         QuietScope& operator=(const QuietScope&) = delete;
 
-      private:
+    private:
         ErrorHandler& handler_;
     };
     bool quiet() const { return quiet_ > 0; }
@@ -55,11 +53,10 @@ class ErrorHandler {
     // learn whether the step met an error that was answered with Default.
     unsigned long raisedCount() const { return raised_; }
 
-  protected:
-    void writeReport(
-        const Error& error) const;  // Error.log in the current directory; silent on failure
+protected:
+    void writeReport(const Error& error) const;  // Error.log in the current directory; silent on failure
 
-  private:
+private:
     Ui* ui_;
     std::function<std::string()> reporter_;
     int quiet_ = 0;
