@@ -483,6 +483,12 @@ void TableImpl::flush() {
 
 void TableImpl::close() {
     if (fd_ < 0) return;
+    if (!store_) {  // the open failed before the records could be reached
+        fpt_.reset();
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
     try {
         flush();
     } catch (...) {

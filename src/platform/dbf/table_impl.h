@@ -125,6 +125,7 @@ class TableImpl {
         IndexOrder* order = nullptr;
         std::function<KeyValue(const Table&)> key;  // empty: a foreign order
         std::function<bool(const Table&)> forCondition;
+        std::string file;  // host path of its index file, for errors
     };
     struct OpenIndex {
         std::string hostPath;

@@ -105,7 +105,7 @@ bool TableImpl::rawFirst() {
         if (!s->order->first()) return false;
         uint32_t r = s->order->recno();
         if (r > store_->recCount()) refreshIfShared();
-        checkIndexRecno(r, store_->recCount(), hostPath_);
+        checkIndexRecno(r, store_->recCount(), s->file);
         load(r);
         cursorSynced_ = true;
         return true;
@@ -120,7 +120,7 @@ bool TableImpl::rawLast() {
         if (!s->order->last()) return false;
         uint32_t r = s->order->recno();
         if (r > store_->recCount()) refreshIfShared();
-        checkIndexRecno(r, store_->recCount(), hostPath_);
+        checkIndexRecno(r, store_->recCount(), s->file);
         load(r);
         cursorSynced_ = true;
         return true;
@@ -136,7 +136,7 @@ bool TableImpl::rawNext() {
         if (!s->order->next()) return false;
         uint32_t r = s->order->recno();
         if (r > store_->recCount()) refreshIfShared();
-        checkIndexRecno(r, store_->recCount(), hostPath_);
+        checkIndexRecno(r, store_->recCount(), s->file);
         load(r);
         cursorSynced_ = true;
         return true;
@@ -154,7 +154,7 @@ bool TableImpl::rawPrev() {
         if (!syncCursor()) return false;
         if (!s->order->prev()) return false;
         uint32_t r = s->order->recno();
-        checkIndexRecno(r, store_->recCount(), hostPath_);
+        checkIndexRecno(r, store_->recCount(), s->file);
         load(r);
         cursorSynced_ = true;
         return true;
@@ -302,7 +302,7 @@ bool TableImpl::seek(const KeyValue& key) {
     while (!ord.atEnd()) {
         uint32_t r = ord.recno();
         if (r > store_->recCount()) refreshIfShared();
-        checkIndexRecno(r, store_->recCount(), hostPath_);
+        checkIndexRecno(r, store_->recCount(), s->file);
         std::string_view k = ord.key();
         bool matches = prefix ? k.substr(0, enc.size()) == enc : k == enc;
         if (!matches) break;
@@ -335,7 +335,7 @@ void TableImpl::addIndex(const std::string& hostPath, std::unique_ptr<IndexFile>
     commit();
     OpenIndex idx;
     idx.hostPath = hostPath;
-    for (int i = 0; i < file->orderCount(); ++i) idx.slots.push_back({&file->order(i), {}, {}});
+    for (int i = 0; i < file->orderCount(); ++i) idx.slots.push_back({&file->order(i), {}, {}, hostPath});
     idx.file = std::move(file);
     const int first = orderCount() + 1;
     const bool hasOrders = !idx.slots.empty();
@@ -421,7 +421,7 @@ void TableImpl::createIndex(const std::string& hostPath, const IndexSpec& spec) 
     OpenIndex idx;
     idx.hostPath = hostPath;
     for (int i = 0; i < file->orderCount(); ++i)
-        idx.slots.push_back({&file->order(i), spec.key, spec.forCondition});
+        idx.slots.push_back({&file->order(i), spec.key, spec.forCondition, hostPath});
     idx.file = std::move(file);
     order_ = orderCount() + 1;
     indexes_.push_back(std::move(idx));
