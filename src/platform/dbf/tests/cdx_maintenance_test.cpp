@@ -1,0 +1,124 @@
+// Inserts and removals against a model: the tree must walk like the model after every batch,
+// and stay a sound tree (separators, sibling chains) that other programs can go on using.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "cdx_test_support.h"
+#include "cdx_tree_check.h"
+#include "platform/dbf/index_file.h"
+
+using namespace cdxtest;
+
+namespace {
+
+using Model = std::set<std::pair<std::string, uint32_t>>;
+
+void expectSame(dbf::IndexOrder& o, const Model& model, const std::string& when) {
+    std::vector<std::pair<std::string, uint32_t>> got;
+    for (bool ok = o.first(); ok; ok = o.next()) got.emplace_back(std::string(o.key()), o.recno());
+    std::vector<std::pair<std::string, uint32_t>> want(model.begin(), model.end());
+    ASSERT_EQ(got.size(), want.size()) << when;
+    for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << when << " at " << i;
+}
+
+struct Case {
+    const char* name;
+    int keyLength;
+    int initial;
+    int operations;
+    int keySpace;  // distinct keys drawn from
+    int removePercent;
+};
+
+}  // namespace
+
+class CdxMaintenance : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CdxMaintenance, RandomInsertsAndRemovesKeepTheTreeSound) {
+    const Case c = GetParam();
+    TempDir dir;
+    RecordingErrors errors;
+    std::mt19937 rng(11);
+    auto makeKey = [&](uint32_t v) {
+        std::string k = "K" + std::to_string(v);
+        k.resize(size_t(c.keyLength), ' ');
+        return k;
+    };
+    Model model;
+    std::vector<dbf::KeyEntry> entries;
+    uint32_t nextRec = 1;
+    for (int i = 0; i < c.initial; ++i, ++nextRec) {
+        const std::string k = makeKey(rng() % uint32_t(c.keySpace));
+        entries.push_back({k, nextRec});
+        model.insert({k, nextRec});
+    }
+    dbf::TagInfo tag;
+    tag.name = "T";
+    tag.keyExpression = "CAMPO";
+    tag.keyLength = c.keyLength;
+    const std::string path = dir.file("m.cdx");
+    {
+        auto f = dbf::buildCdx(path, tag, entries, errors);
+        ASSERT_TRUE(f);
+        auto& o = f->order(0);
+        for (int op = 0; op < c.operations; ++op) {
+            if (!model.empty() && int(rng() % 100) < c.removePercent) {
+                auto it = model.begin();
+                std::advance(it, long(rng() % model.size()));
+                o.remove(it->first, it->second);
+                model.erase(it);
+            } else {
+                const std::string k = makeKey(rng() % uint32_t(c.keySpace));
+                o.insert(k, nextRec);
+                model.insert({k, nextRec++});
+            }
+            if (op % 500 == 499) expectSame(o, model, "after op " + std::to_string(op));
+        }
+        expectSame(o, model, "at the end");
+        f->flush();
+    }
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors[0].description;
+    TreeCheck check(path);
+    EXPECT_EQ(check.check(), "");
+    auto f = dbf::openCdx(path, false, errors);
+    ASSERT_TRUE(f);
+    expectSame(f->order(0), model, "reopened");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CdxMaintenance,
+                         ::testing::Values(Case{"grow_from_empty", 10, 0, 6000, 100000, 0},
+                                           Case{"mixed_on_built_tree", 12, 5000, 6000, 3000, 45},
+                                           Case{"drain_to_empty", 8, 3000, 3500, 500, 100},
+                                           Case{"long_keys_two_per_interior", 240, 50, 400, 1000,
+                                                30},
+                                           Case{"few_keys_many_duplicates", 6, 2000, 4000, 7, 50}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CdxMaintenanceAppend, AppendsInKeyOrderKeepLeavesFull) {
+    // Records appended with growing keys, as the launcher's own work tables are filled.
+    TempDir dir;
+    RecordingErrors errors;
+    dbf::TagInfo tag;
+    tag.name = "SEQ";
+    tag.keyExpression = "SEQ";
+    tag.keyLength = 10;
+    const std::string path = dir.file("seq.cdx");
+    {
+        auto f = dbf::buildCdx(path, tag, {}, errors);
+        ASSERT_TRUE(f);
+        for (uint32_t r = 1; r <= 20000; ++r) {
+            char k[16];
+            std::snprintf(k, sizeof k, "%010u", r);
+            f->order(0).insert(k, r);
+        }
+        f->flush();
+    }
+    TreeCheck check(path);
+    EXPECT_EQ(check.check(), "");
+    EXPECT_EQ(check.entries.size(), 20000u);
+    // Full leaves: 20000 ten-byte keys that share most leading bytes need few pages.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    EXPECT_LT(in.tellg(), 20000 / 60 * 512 + 16 * 512);
+}
