@@ -37,7 +37,8 @@ std::string encodeKey(const KeyValue& value, char keyType, int keyLength);
 double decodeNumericKey(std::string_view stored);  // inverse for N and D keys
 // Type of the key an expression yields on a table with these fields: a bare field name (with
 // or without an alias prefix) gives the field's type (N for the numeric types, D for dates, L
-// for logicals), anything else character keys.
+// for logicals); a bare name that is no field of the table gives '\0' (the order's own guess
+// stands); anything else gives character keys.
 char keyTypeOfExpression(std::string_view expression, int keyLength,
                          const std::vector<FieldDef>& fields);
 

@@ -147,7 +147,9 @@ TEST(CdxComposed, SeeksWithExactAndPartialKeys) {
     for (const auto& c : cases) {
         EXPECT_EQ(o.seek(c.key), c.found) << c.key;
         EXPECT_EQ(o.atEnd(), c.end) << c.key;
-        if (!c.end) EXPECT_EQ(o.recno(), c.recno) << c.key;
+        if (!c.end) {
+            EXPECT_EQ(o.recno(), c.recno) << c.key;
+        }
     }
     EXPECT_TRUE(o.find("ABC", 70000));
     EXPECT_EQ(o.recno(), 70000u);
@@ -221,7 +223,9 @@ TEST(CdxComposed, DescendingSeekFindsTheFirstEntryNotAboveTheKey) {
                                                    {"0", false, true, 0}}) {
         EXPECT_EQ(o.seek(c.key), c.found) << c.key;
         EXPECT_EQ(o.atEnd(), c.end) << c.key;
-        if (!c.end) EXPECT_EQ(o.recno(), c.recno) << c.key;
+        if (!c.end) {
+            EXPECT_EQ(o.recno(), c.recno) << c.key;
+        }
     }
     // Numbers and dates seek by their encoded form.
     auto& v = f->order(2);
@@ -241,7 +245,9 @@ TEST(CdxKeys, NumericEncodingKeepsTheOrderOfTheNumbers) {
         const std::string k = dbf::encodeKey(ordered[i], 'N', 8);
         ASSERT_EQ(k.size(), 8u);
         EXPECT_EQ(dbf::decodeNumericKey(k), ordered[i]);
-        if (i > 0) EXPECT_LT(dbf::encodeKey(ordered[i - 1], 'N', 8), k) << ordered[i];
+        if (i > 0) {
+            EXPECT_LT(dbf::encodeKey(ordered[i - 1], 'N', 8), k) << ordered[i];
+        }
     }
     EXPECT_EQ(dbf::encodeKey(-0.0, 'N', 8), dbf::encodeKey(0.0, 'N', 8));
     // FoxPro's form of 1.0: the double 3FF0... with its sign bit set.
@@ -264,4 +270,5 @@ TEST(CdxKeys, KeyTypeOfAnExpression) {
     EXPECT_EQ(dbf::keyTypeOfExpression("ATIVO", 1, fields), 'L');
     EXPECT_EQ(dbf::keyTypeOfExpression("DTOS(DATA)", 8, fields), 'C');
     EXPECT_EQ(dbf::keyTypeOfExpression("STR(VALOR,12,2)+CODIGO", 22, fields), 'C');
+    EXPECT_EQ(dbf::keyTypeOfExpression("OUTRO", 8, fields), '\0');
 }
