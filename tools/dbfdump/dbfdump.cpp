@@ -79,7 +79,9 @@ std::string showKey(const dbf::IndexOrder& o) {
             return number(dbf::decodeNumericKey(k));
         case 'D': {
             const double v = dbf::decodeNumericKey(k);
-            return "D:" + (v == 0.0 ? std::string() : rt::Date::fromJulian(int64_t(v)).dtos());
+            if (v == 0.0) return "D:";
+            if (!(v >= 1.0 && v < 1e8)) return "D:?" + number(v);  // no day a table can hold
+            return "D:" + rt::Date::fromJulian(int64_t(v)).dtos();
         }
         case 'L':
             return std::string(k.substr(0, 1));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -48,7 +49,7 @@ char guessKeyType(CdxTag& tag) {
     if (printable(tag.key())) return 'C';
     tag.setKeyType('N');
     auto dateLike = [](double v) {
-        return v == 0.0 || (v == double(int64_t(v)) && v >= 1721426.0 && v <= 5373484.0);
+        return v == 0.0 || (v >= 1721426.0 && v <= 5373484.0 && v == std::floor(v));
     };
     bool dates = tag.first() && dateLike(decodeNumericKey(tag.key()));
     if (dates && tag.last())

@@ -1,6 +1,7 @@
 #include "node_codec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "cdx_error.h"
@@ -73,11 +74,16 @@ void NodeCodec::decodeLeaf(const uint8_t* bytes, Node& out) const {
     out.recnos.resize(count);
     size_t end = kPageSize;  // keys grow from the end of the page towards the info fields
     const size_t infoEnd = kLeafKeyArea + count * infoBytes;
-    char* prev = nullptr;
+    const char* prev = nullptr;
     for (size_t i = 0; i < count; ++i) {
-        const uint8_t* info = bytes + kLeafKeyArea + i * infoBytes;
+        const size_t at = kLeafKeyArea + i * infoBytes;
         uint64_t v = 0;
-        for (size_t b = 0; b < infoBytes; ++b) v |= uint64_t(info[b]) << (8 * b);
+        if (std::endian::native == std::endian::little && at + 8 <= kPageSize) {
+            std::memcpy(&v, bytes + at, 8);  // the field's bytes are its low bytes
+            if (infoBytes < 8) v &= (uint64_t{1} << (8 * infoBytes)) - 1;
+        } else {
+            for (size_t b = 0; b < infoBytes; ++b) v |= uint64_t(bytes[at + b]) << (8 * b);
+        }
         const uint32_t recno = uint32_t(v) & recMask;
         const size_t dup = size_t((v >> recBits) & dupMask);
         const size_t trail = size_t((v >> (recBits + dupBits)) & trailMask);
@@ -88,10 +94,12 @@ void NodeCodec::decodeLeaf(const uint8_t* bytes, Node& out) const {
         end -= stored;
         char* key = out.keys.data() + i * kl;
         // The shared leading bytes may reach into the previous key's trailing fill, which the
-        // previous key holds expanded, so copying from it is always right.
-        if (dup) std::memcpy(key, prev, dup);
-        std::memcpy(key + dup, bytes + end, stored);
-        std::memset(key + dup + stored, fill_, trail);
+        // previous key holds expanded, so copying from it is always right. Keys are short:
+        // plain loops beat library calls here.
+        for (size_t b = 0; b < dup; ++b) key[b] = prev[b];
+        const uint8_t* src = bytes + end;
+        for (size_t b = 0; b < stored; ++b) key[dup + b] = char(src[b]);
+        for (size_t b = dup + stored; b < kl; ++b) key[b] = fill_;
         out.recnos[i] = recno;
         prev = key;
     }

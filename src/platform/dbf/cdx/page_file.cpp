@@ -11,8 +11,9 @@
 namespace dbf::cdx {
 
 namespace {
-// About 8 MB of pages: a million-key index stays mostly cached, while memory stays bounded.
-constexpr size_t kCacheLimit = 16384;
+// About 16 MB of pages: the interior pages and most leaves of a million-key index stay cached,
+// while memory stays bounded whatever the size of the file.
+constexpr size_t kCacheLimit = 32768;
 }  // namespace
 
 PageFile::PageFile(int fd, uint64_t size, bool writable)
@@ -115,8 +116,22 @@ void PageFile::flush() {
 }
 
 void PageFile::trim() {
-    flush();
-    cache_.clear();
+    // Drops an eighth of the pages, in the map's arbitrary order: close to random eviction,
+    // which keeps the few hot interior pages cached with high likelihood.
+    if (dirtyCount_ > kCacheLimit / 2) flush();
+    size_t drop = kCacheLimit / 8;
+    for (auto it = cache_.begin(); it != cache_.end() && drop > 0;) {
+        if (it->second.dirty) {
+            ++it;
+            continue;
+        }
+        it = cache_.erase(it);
+        --drop;
+    }
+    if (drop > 0) {
+        flush();
+        cache_.clear();
+    }
 }
 
 }  // namespace dbf::cdx
