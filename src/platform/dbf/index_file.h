@@ -77,6 +77,10 @@ public:
     virtual int orderCount() const = 0;    // tags in creation order
     virtual IndexOrder& order(int i) = 0;  // 0-based, creation order
     virtual void flush() = 0;              // writes pending pages
+    // Forgets cached pages when another program has changed the file since they were read
+    // (its size or a change counter moved); cursors then stand at the end. The table calls
+    // it after taking a lock in shared use. Pending pages are written first.
+    virtual void refresh() {}
 };
 
 // Opens a compound index (CDX). Damaged files go to the error handler naming the file.

@@ -111,6 +111,7 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::string& hostPath, bool writabl
         }
         try {
             f->load(fd, writable);
+            f->stamp_ = f->stamp();
             return f;
         } catch (const CdxError& e) {
             f->tags_.clear();
@@ -192,6 +193,36 @@ void CdxFile::load(int fd, bool writable) {
     }
 }
 
+std::string CdxFile::stamp() const {
+    const uint64_t size = file_->sizeOnDisk();
+    std::string s(reinterpret_cast<const char*>(&size), sizeof size);
+    uint8_t head[16];
+    if (file_->readDirect(0, head, sizeof head)) s.append(reinterpret_cast<char*>(head), sizeof head);
+    for (const auto& t : tags_)
+        if (file_->readDirect(t->headerOffset(), head, sizeof head))
+            s.append(reinterpret_cast<char*>(head), sizeof head);
+    return s;
+}
+
+void CdxFile::refresh() {
+    if (!file_) return;
+    try {
+        if (file_->dirty()) flush();
+        std::string now = stamp();
+        if (now == stamp_) return;
+        file_->invalidate();
+        for (auto& t : tags_) {
+            uint8_t head[4];
+            if (!file_->readDirect(t->headerOffset(), head, sizeof head))
+                throw CdxError::corrupt("tag header outside the file");
+            t->reset(le32(head));
+        }
+        stamp_ = std::move(now);
+    } catch (const CdxError& e) {
+        report(e, "refresh index");
+    }
+}
+
 void CdxFile::bumpVersion(uint32_t header) {
     uint8_t buf[kPageSize];
     std::memcpy(buf, file_->page(header), kPageSize);
@@ -206,6 +237,7 @@ void CdxFile::flush() {
         bumpVersion(0);
         for (auto& t : tags_) bumpVersion(t->headerOffset());
         file_->flush();
+        stamp_ = stamp();
     } catch (const CdxError& e) {
         report(e, "flush index");
     }

@@ -37,6 +37,11 @@ class CdxTag : public IndexOrder {
     void remove(std::string_view key, uint32_t recno) override;
 
     uint32_t headerOffset() const { return header_; }
+    // After another program changed the file: the root as its header now says.
+    void reset(uint32_t root) {
+        root_ = root;
+        end_ = true;
+    }
 
   private:
     struct PathStep {

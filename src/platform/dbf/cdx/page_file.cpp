@@ -1,5 +1,6 @@
 #include "page_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -113,6 +114,29 @@ void PageFile::flush() {
         i = j;
     }
     dirtyCount_ = 0;
+}
+
+bool PageFile::readDirect(uint64_t offset, uint8_t* out, size_t n) const {
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = ::pread(fd_, out + got, n - got, off_t(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        got += size_t(r);
+    }
+    return true;
+}
+
+uint64_t PageFile::sizeOnDisk() const {
+    struct stat st{};
+    return ::fstat(fd_, &st) == 0 ? uint64_t(st.st_size) : size_;
+}
+
+void PageFile::invalidate() {
+    flush();
+    cache_.clear();
+    released_.clear();  // another program may have taken those pages
+    size_ = sizeOnDisk();
 }
 
 void PageFile::trim() {

@@ -122,3 +122,30 @@ TEST(CdxMaintenanceAppend, AppendsInKeyOrderKeepLeavesFull) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     EXPECT_LT(in.tellg(), 20000 / 60 * 512 + 16 * 512);
 }
+
+TEST(CdxMaintenanceShared, RefreshSeesWhatAnotherOpenWrote) {
+    // Two opens of one file stand for the launcher and a module program sharing it.
+    TempDir dir;
+    RecordingErrors errors;
+    dbf::TagInfo tag;
+    tag.name = "COD";
+    tag.keyExpression = "COD";
+    tag.keyLength = 6;
+    std::vector<dbf::KeyEntry> entries;
+    for (uint32_t r = 1; r <= 2000; ++r) entries.push_back({std::to_string(r * 3), r});
+    const std::string path = dir.file("shared.cdx");
+    auto writer = dbf::buildCdx(path, tag, entries, errors);
+    ASSERT_TRUE(writer);
+    auto reader = dbf::openCdx(path, false, errors);
+    ASSERT_TRUE(reader);
+    EXPECT_FALSE(reader->order(0).seek("X"));  // cached now
+    for (uint32_t r = 2001; r <= 4000; ++r) writer->order(0).insert("X" + std::to_string(r), r);
+    writer->flush();
+    reader->refresh();
+    EXPECT_TRUE(reader->order(0).seek("X"));
+    EXPECT_EQ(reader->order(0).recno(), 2001u);
+    size_t n = 0;
+    for (bool ok = reader->order(0).first(); ok; ok = reader->order(0).next()) ++n;
+    EXPECT_EQ(n, 4000u);
+    EXPECT_TRUE(errors.errors.empty());
+}
