@@ -62,6 +62,8 @@ char guessKeyType(CdxTag& tag) {
 CdxFile::~CdxFile() {
     // The table flushes before it closes and sees errors there; here nothing may throw.
     try {
+        if (file_ && file_->writable())
+            for (auto& t : tags_) t->commitPending();
         if (file_ && file_->writable() && file_->dirty()) {
             bumpVersion(0);
             for (auto& t : tags_) bumpVersion(t->headerOffset());
@@ -197,7 +199,8 @@ std::string CdxFile::stamp() const {
     const uint64_t size = file_->sizeOnDisk();
     std::string s(reinterpret_cast<const char*>(&size), sizeof size);
     uint8_t head[16];
-    if (file_->readDirect(0, head, sizeof head)) s.append(reinterpret_cast<char*>(head), sizeof head);
+    if (file_->readDirect(0, head, sizeof head))
+        s.append(reinterpret_cast<char*>(head), sizeof head);
     for (const auto& t : tags_)
         if (file_->readDirect(t->headerOffset(), head, sizeof head))
             s.append(reinterpret_cast<char*>(head), sizeof head);
@@ -231,7 +234,9 @@ void CdxFile::bumpVersion(uint32_t header) {
 }
 
 void CdxFile::flush() {
-    if (!file_ || !file_->writable() || !file_->dirty()) return;
+    if (!file_ || !file_->writable()) return;
+    for (auto& t : tags_) t->commit();
+    if (!file_->dirty()) return;
     try {
         // Other programs watch the change counters to know that their cached pages are stale.
         bumpVersion(0);

@@ -128,7 +128,7 @@ bool PageFile::readDirect(uint64_t offset, uint8_t* out, size_t n) const {
 }
 
 uint64_t PageFile::sizeOnDisk() const {
-    struct stat st{};
+    struct stat st {};
     return ::fstat(fd_, &st) == 0 ? uint64_t(st.st_size) : size_;
 }
 

@@ -93,7 +93,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, CdxMaintenance,
                                            Case{"drain_to_empty", 8, 3000, 3500, 500, 100},
                                            Case{"long_keys_two_per_interior", 240, 50, 400, 1000,
                                                 30},
-                                           Case{"few_keys_many_duplicates", 6, 2000, 4000, 7, 50}),
+                                           Case{"few_keys_many_duplicates", 6, 2000, 4000, 7, 50},
+                                           Case{"batches_of_long_keys", 100, 2000, 5000, 100000, 0},
+                                           Case{"batches_into_one_key_run", 30, 3000, 5000, 2, 5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CdxMaintenanceAppend, AppendsInKeyOrderKeepLeavesFull) {
@@ -147,5 +149,54 @@ TEST(CdxMaintenanceShared, RefreshSeesWhatAnotherOpenWrote) {
     size_t n = 0;
     for (bool ok = reader->order(0).first(); ok; ok = reader->order(0).next()) ++n;
     EXPECT_EQ(n, 4000u);
+    EXPECT_TRUE(errors.errors.empty());
+}
+
+TEST(CdxMaintenanceUnique, AUniqueTagKeepsTheFirstRecordOfEachKey) {
+    TempDir dir;
+    RecordingErrors errors;
+    dbf::TagInfo tag;
+    tag.name = "U";
+    tag.keyExpression = "COD";
+    tag.keyLength = 4;
+    tag.unique = true;
+    auto f = dbf::buildCdx(dir.file("u.cdx"), tag, {{"B", 3}, {"A", 2}, {"B", 1}}, errors);
+    ASSERT_TRUE(f);
+    auto& o = f->order(0);
+    Model want = {{"A   ", 2}, {"B   ", 1}};
+    expectSame(o, want, "built");
+    o.insert("A", 7);  // key already there
+    o.insert("C", 9);
+    o.insert("C", 8);  // the same batch: the lower record number is kept
+    want.insert({"C   ", 8});
+    expectSame(o, want, "after inserts");
+    o.remove("B", 1);
+    o.insert("B", 5);
+    want.erase({"B   ", 1});
+    want.insert({"B   ", 5});
+    expectSame(o, want, "after a key moved to another record");
+    EXPECT_TRUE(errors.errors.empty());
+}
+
+TEST(CdxMaintenanceCursor, InsertsAndRemovesKeepTheCursorOnItsEntry) {
+    TempDir dir;
+    RecordingErrors errors;
+    dbf::TagInfo tag;
+    tag.name = "C";
+    tag.keyExpression = "COD";
+    tag.keyLength = 8;
+    std::vector<dbf::KeyEntry> entries;
+    for (uint32_t r = 1; r <= 3000; ++r) entries.push_back({std::to_string(100000 + r * 2), r});
+    auto f = dbf::buildCdx(dir.file("c.cdx"), tag, entries, errors);
+    ASSERT_TRUE(f);
+    auto& o = f->order(0);
+    ASSERT_TRUE(o.seek("102000"));
+    const uint32_t at = o.recno();
+    for (uint32_t r = 3001; r <= 6000; ++r) o.insert(std::to_string(100001 + (r - 3000) * 2), r);
+    o.remove("101000", 500);
+    ASSERT_TRUE(o.next());  // the held-back inserts go in; the cursor moves on from its entry
+    EXPECT_EQ(o.key(), "102001  ");
+    ASSERT_TRUE(o.prev());
+    EXPECT_EQ(o.recno(), at);
     EXPECT_TRUE(errors.errors.empty());
 }
