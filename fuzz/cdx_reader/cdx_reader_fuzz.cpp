@@ -69,6 +69,7 @@ void exercise(dbf::IndexFile& f, const uint8_t* data, size_t size, bool write) {
         }
     }
     if (write) f.flush();
+    f.refresh();
 }
 
 }  // namespace
