@@ -363,6 +363,8 @@ void CdxTag::updateSeparator(std::vector<PathStep>& path, std::string_view key, 
 }
 
 void CdxTag::storeNode(Node& node, std::vector<PathStep>& path, bool appending) {
+    // The page reached without a parent is the root, whatever its stored mark says.
+    node.attributes = uint16_t((node.attributes & kAttrLeaf) | (path.empty() ? kAttrRoot : 0));
     const size_t n = node.count();
     const bool fits = node.leaf() ? codec_.leafBytes(node, 0, n) <= kLeafAreaSize
                                   : n <= size_t(codec_.interiorCapacity());
@@ -418,7 +420,7 @@ void CdxTag::storeNode(Node& node, std::vector<PathStep>& path, bool appending) 
     if (!node.leaf()) node.children.resize(k);
     patchSibling(node.right, true, int32_t(right.page));
     node.right = int32_t(right.page);
-    const bool wasRoot = node.root();
+    const bool wasRoot = path.empty();
     node.attributes = uint16_t(node.attributes & ~kAttrRoot);
     writeNode(node);
     writeNode(right);
@@ -460,7 +462,7 @@ void CdxTag::deleteNode(Node& node, std::vector<PathStep>& path) {
     p.recnos.erase(p.recnos.begin() + long(i));
     p.children.erase(p.children.begin() + long(i));
     if (p.count() == 0) {
-        if (p.root()) {
+        if (path.empty()) {
             p.attributes = kAttrRoot | kAttrLeaf;  // the tree is empty again
             p.left = p.right = kNone;
             writeNode(p);
@@ -596,10 +598,9 @@ void CdxTag::remove(std::string_view key, uint32_t recno) {
         }
         leaf.keys.erase(pos * size_t(kl_), size_t(kl_));
         leaf.recnos.erase(leaf.recnos.begin() + long(pos));
-        if (leaf.count() == 0 && !leaf.root()) {
+        if (leaf.count() == 0 && !path.empty()) {
             deleteNode(leaf, path);
-        } else if (!leaf.root() && !path.empty() &&
-                   codec_.leafBytes(leaf, 0, leaf.count()) < kLeafAreaSize / 4 &&
+        } else if (!path.empty() && codec_.leafBytes(leaf, 0, leaf.count()) < kLeafAreaSize / 4 &&
                    path.back().index + 1 < path.back().node.count()) {
             // A page running low takes in its right neighbour when both fit in one page.
             Node right;

@@ -272,3 +272,28 @@ TEST(CdxKeys, KeyTypeOfAnExpression) {
     EXPECT_EQ(dbf::keyTypeOfExpression("STR(VALOR,12,2)+CODIGO", 22, fields), 'C');
     EXPECT_EQ(dbf::keyTypeOfExpression("OUTRO", 8, fields), '\0');
 }
+
+TEST(CdxComposed, MaintainsATreeWhoseRootLacksItsMark) {
+    // Some writers leave the root mark off; the page without a parent is the root all the same.
+    TempDir dir;
+    RecordingErrors errors;
+    Composer c = threeLevels();
+    c.place(2560, interiorPage(0, -1, -1, {{"ABD   ", 1, 3072}, {"ZZZZZZ", 4000000001u, 3584}}));
+    c.save(dir.file("t.cdx"));
+    Entries want = kThreeLevelEntries;
+    {
+        auto f = dbf::openCdx(dir.file("t.cdx"), true, errors);
+        ASSERT_TRUE(f);
+        for (uint32_t r = 1; r <= 3000; ++r) {
+            const std::string k = "M" + std::to_string(r % 97) + "    ";
+            f->order(0).insert(k, r);
+            want.emplace_back(k.substr(0, 6), r);
+        }
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(walk(f->order(0)), want);
+    }
+    auto f = dbf::openCdx(dir.file("t.cdx"), false, errors);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(walk(f->order(0)), want);
+    EXPECT_TRUE(errors.errors.empty());
+}
