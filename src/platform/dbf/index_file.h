@@ -12,7 +12,9 @@
 #include "field_def.h"
 #include "key_value.h"
 
-namespace rt { class ErrorHandler; }
+namespace rt {
+class ErrorHandler;
+}
 
 namespace dbf {
 
@@ -43,7 +45,7 @@ char keyTypeOfExpression(std::string_view expression, int keyLength,
                          const std::vector<FieldDef>& fields);
 
 class IndexOrder {
-public:
+  public:
     virtual ~IndexOrder() = default;
     virtual const TagInfo& info() const = 0;
     // A tag does not store its key type; openCdx guesses it from the expression text and the
@@ -53,8 +55,9 @@ public:
     // Cursor over the entries in the order's sequence (descending tags walk high to low).
     virtual bool first() = 0;  // false when the order is empty
     virtual bool last() = 0;
-    virtual bool next() = 0;   // false past the last entry
-    virtual bool prev() = 0;   // false before the first entry
+    virtual bool next() = 0;  // false past the last entry (then atEnd)
+    // false before the first entry, the cursor staying on it; from the end: to the last entry.
+    virtual bool prev() = 0;
     virtual bool atEnd() const = 0;
     virtual uint32_t recno() const = 0;        // of the current entry
     virtual std::string_view key() const = 0;  // of the current entry
@@ -62,16 +65,18 @@ public:
     // `key` may be shorter than the key length (a prefix). Returns true when that entry's key
     // begins with `key`.
     virtual bool seek(std::string_view key) = 0;
-    // Positions at the entry of (key, recno); false when it is not there.
+    // Positions at the entry of (key, recno); false (at the end) when it is not there.
     virtual bool find(std::string_view key, uint32_t recno) = 0;
 
-    // Maintenance, for files opened writable.
+    // Maintenance, for files opened writable. The cursor stays on its entry. A unique order
+    // keeps the first record of each key and ignores further ones. Inserts may be held back
+    // until the order is next used or the file flushed.
     virtual void insert(std::string_view key, uint32_t recno) = 0;
     virtual void remove(std::string_view key, uint32_t recno) = 0;
 };
 
 class IndexFile {
-public:
+  public:
     virtual ~IndexFile() = default;
     virtual const std::string& hostPath() const = 0;
     virtual int orderCount() const = 0;    // tags in creation order
