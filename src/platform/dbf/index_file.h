@@ -12,9 +12,7 @@
 #include "field_def.h"
 #include "key_value.h"
 
-namespace rt {
-class ErrorHandler;
-}
+namespace rt { class ErrorHandler; }
 
 namespace dbf {
 
@@ -45,7 +43,7 @@ char keyTypeOfExpression(std::string_view expression, int keyLength,
                          const std::vector<FieldDef>& fields);
 
 class IndexOrder {
-  public:
+public:
     virtual ~IndexOrder() = default;
     virtual const TagInfo& info() const = 0;
     // A tag does not store its key type; openCdx guesses it from the expression text and the
@@ -55,7 +53,7 @@ class IndexOrder {
     // Cursor over the entries in the order's sequence (descending tags walk high to low).
     virtual bool first() = 0;  // false when the order is empty
     virtual bool last() = 0;
-    virtual bool next() = 0;  // false past the last entry (then atEnd)
+    virtual bool next() = 0;   // false past the last entry (then atEnd)
     // false before the first entry, the cursor staying on it; from the end: to the last entry.
     virtual bool prev() = 0;
     virtual bool atEnd() const = 0;
@@ -76,7 +74,7 @@ class IndexOrder {
 };
 
 class IndexFile {
-  public:
+public:
     virtual ~IndexFile() = default;
     virtual const std::string& hostPath() const = 0;
     virtual int orderCount() const = 0;    // tags in creation order
