@@ -1,1 +1,172 @@
-// Placeholder until the dialogs land.
+#include "qt_ui.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "alert_box.h"
+#include "button_menu_dialog.h"
+#include "dialog_look.h"
+#include "dlg_get_dialog.h"
+#include "error_dialog.h"
+#include "menu_trans_boff_dialog.h"
+#include "pay_win_dos_dialog.h"
+#include "periodo_dialog.h"
+#include "tipo_midia_dialog.h"
+#include "wait_window.h"
+
+namespace gui {
+
+namespace {
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// Keeps the process's current directory across a chooser: the operations resolve their
+// relative names against it, and some platforms' choosers move it.
+class KeepCurrentDir {
+  public:
+    KeepCurrentDir() : dir_(QDir::currentPath()) {}
+    ~KeepCurrentDir() {
+        if (QDir::currentPath() != dir_) QDir::setCurrent(dir_);
+    }
+
+  private:
+    QString dir_;
+};
+
+// Shows a modal dialog centred on the screen and waits until it closes.
+int execCentred(QDialog& dialog) {
+    dialog.adjustSize();
+    centreOnScreen(&dialog);
+    return dialog.exec();
+}
+}  // namespace
+
+QtUi::QtUi(QWidget* owner) : owner_(owner) {}
+
+void QtUi::setOwner(QWidget* owner) {
+    owner_ = owner;
+}
+
+void QtUi::message(rt::BoxKind kind, const std::string& text, const std::string& title) {
+    if (kind == rt::BoxKind::Alert) {
+        AlertBox box(q(text), q(title), owner_);
+        execCentred(box);
+        return;
+    }
+    QMessageBox::Icon icon = kind == rt::BoxKind::Stop          ? QMessageBox::Critical
+                             : kind == rt::BoxKind::Exclamation ? QMessageBox::Warning
+                                                                : QMessageBox::Information;
+    QMessageBox box(icon, q(title), q(text), QMessageBox::Ok, owner_);
+    nameWidget(&box, QStringLiteral("messageBox"), q(title));
+    box.button(QMessageBox::Ok)->setObjectName(QStringLiteral("ok"));
+    box.exec();
+}
+
+bool QtUi::yesNo(const std::string& text, const std::string& title, bool defaultYes) {
+    QMessageBox box(QMessageBox::Question, q(title), q(text), QMessageBox::Yes | QMessageBox::No,
+                    owner_);
+    nameWidget(&box, QStringLiteral("yesNoBox"), q(title));
+    box.button(QMessageBox::Yes)->setObjectName(QStringLiteral("yes"));
+    box.button(QMessageBox::No)->setObjectName(QStringLiteral("no"));
+    box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void QtUi::waitWindow(const std::string& text, const std::string& title,
+                      const std::function<void()>& action) {
+    WaitWindow window(q(text), q(title), owner_);
+    window.run(action);
+}
+
+std::string QtUi::chooseFolder(const std::string& title, const std::string& proposed) {
+    KeepCurrentDir keep;
+    QString chosen = QFileDialog::getExistingDirectory(owner_, q(title), q(proposed));
+    return chosen.isEmpty() ? std::string() : QDir::toNativeSeparators(chosen).toStdString();
+}
+
+std::string QtUi::chooseOpenFile(const std::string& title, const std::string& fileName,
+                                 const std::string& directory) {
+    KeepCurrentDir keep;
+    QFileDialog dialog(owner_, q(title), q(directory));
+    nameWidget(&dialog, QStringLiteral("openFileChooser"), q(title));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);  // only files that exist, so folders too
+    if (!fileName.empty()) dialog.selectFile(q(fileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString();
+}
+
+void QtUi::periodo(rt::Date& initial, rt::Date& final) {
+    PeriodoDialog dialog(initial, final, owner_);
+    centreOnScreen(&dialog);
+    dialog.exec();
+    initial = dialog.initial();
+    final = dialog.final();
+}
+
+void QtUi::dlgGet(const std::string& caption, const std::string& prompt, std::string& value,
+                  const std::string& picture, bool password) {
+    DlgGetDialog dialog(q(caption), q(prompt), q(value), q(picture), password, owner_);
+    centreOnScreen(&dialog);
+    dialog.exec();
+    value = dialog.text().toStdString();
+}
+
+void QtUi::dlgGet(const std::string& caption, const std::string& prompt, double& value,
+                  const std::string& picture, bool password) {
+    DlgGetDialog dialog(q(caption), q(prompt), value, q(picture), password, owner_);
+    centreOnScreen(&dialog);
+    dialog.exec();
+    value = dialog.number();
+}
+
+int QtUi::buttonMenu(const std::vector<std::string>& items, const std::string& title, int width) {
+    QStringList list;
+    for (const auto& item : items) list << q(item);
+    ButtonMenuDialog dialog(list, q(title), width, owner_);
+    centreOnScreen(&dialog);
+    dialog.exec();
+    return dialog.choice();
+}
+
+int QtUi::payWinDos() {
+    PayWinDosDialog dialog(owner_);
+    centreOnScreen(&dialog);
+    dialog.exec();
+    return dialog.choice();
+}
+
+int QtUi::menuTransBoff() {
+    MenuTransBoffDialog dialog(owner_);
+    centreOnScreen(&dialog);
+    dialog.exec();
+    return dialog.choice();
+}
+
+void QtUi::tipoMidia(int& unit) {
+    TipoMidiaDialog dialog(unit, owner_);
+    centreOnScreen(&dialog);
+    dialog.exec();
+    unit = dialog.unit();
+}
+
+rt::Ui::ErrorChoice QtUi::errorDialog(const rt::Error& error) {
+    ErrorDialog dialog(error, owner_);
+    execCentred(dialog);
+    return dialog.choice();
+}
+
+void QtUi::processEvents() {
+    QApplication::processEvents();
+}
+
+void QtUi::closeMainWindow() {
+    if (owner_) owner_->close();
+}
+
+}  // namespace gui

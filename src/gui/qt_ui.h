@@ -9,7 +9,7 @@
 namespace gui {
 
 class QtUi : public rt::Ui {
-public:
+  public:
     explicit QtUi(QWidget* owner = nullptr);
     void setOwner(QWidget* owner);  // the main window, once made
     QWidget* owner() const { return owner_; }
@@ -35,7 +35,7 @@ public:
     void processEvents() override;
     void closeMainWindow() override;
 
-private:
+  private:
     QPointer<QWidget> owner_;
 };
 

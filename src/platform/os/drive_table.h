@@ -7,31 +7,41 @@
 #include <optional>
 #include <string>
 
-namespace rt { class Config; }
+namespace rt {
+class Config;
+}
 
 namespace os {
 
 struct Drive {
-    char letter = 0;        // 'A'..'Z'
-    std::string hostRoot;   // absolute host folder, no trailing slash ("/" for the root drive)
-    bool removable = false; // present only while its folder is a mount point
+    char letter = 0;         // 'A'..'Z'
+    std::string hostRoot;    // absolute host folder, no trailing slash ("/" for the root drive)
+    bool removable = false;  // present only while its folder is a mount point
 };
 
 class DriveTable {
-public:
+  public:
+    // Holds only the root drive (Z: mapped to "/") until drives are added.
+    DriveTable();
+
     // [drives] lines: C=/srv/estacao/c, E=/media/pen,removable; root=Z (the root drive's
     // letter, default Z). Missing C: defaults to $XDG_DATA_HOME/launcher/c (created).
     static DriveTable fromConfig(const rt::Config& config);
 
+    // Adds or replaces the drive of `drive.letter` (a-z taken as A-Z). The folder is made
+    // absolute and its existing part resolved (symbolic links), so that it compares with the
+    // current directory the system reports. Throws std::invalid_argument for a non-letter.
     void add(Drive drive);
     void setRootLetter(char letter);  // the drive whose folder is "/"
+    char rootLetter() const { return rootLetter_; }
     const Drive* find(char letter) const;  // case-insensitive; nullptr when not in the table
     // The drive whose folder holds `hostPath` (longest prefix).
     const Drive* driveOf(const std::string& hostPath) const;
     const std::map<char, Drive>& drives() const { return drives_; }
 
-private:
+  private:
     std::map<char, Drive> drives_;
+    char rootLetter_ = 'Z';
 };
 
 }  // namespace os

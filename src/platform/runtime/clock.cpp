@@ -4,7 +4,9 @@
 
 namespace rt {
 
-void Sleeper::sleep(std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }
+void Sleeper::sleep(std::chrono::milliseconds ms) {
+    std::this_thread::sleep_for(ms);
+}
 
 namespace {
 Clock systemClock;
@@ -13,9 +15,17 @@ Clock* currentClock = &systemClock;
 Sleeper* currentSleeper = &realSleeper;
 }  // namespace
 
-Clock& clock() { return *currentClock; }
-void setClock(Clock* c) { currentClock = c ? c : &systemClock; }
-Sleeper& sleeper() { return *currentSleeper; }
-void setSleeper(Sleeper* s) { currentSleeper = s ? s : &realSleeper; }
+Clock& clock() {
+    return *currentClock;
+}
+void setClock(Clock* c) {
+    currentClock = c ? c : &systemClock;
+}
+Sleeper& sleeper() {
+    return *currentSleeper;
+}
+void setSleeper(Sleeper* s) {
+    currentSleeper = s ? s : &realSleeper;
+}
 
 }  // namespace rt

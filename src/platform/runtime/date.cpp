@@ -80,8 +80,8 @@ std::optional<Date> Date::parse(std::string_view text) {
     };
     int d, m, y;
     auto ys = strip(text.substr(s2 + 1));
-    if (!digits(strip(text.substr(0, s1)), d) || !digits(strip(text.substr(s1 + 1, s2 - s1 - 1)), m) ||
-        !digits(ys, y))
+    if (!digits(strip(text.substr(0, s1)), d) ||
+        !digits(strip(text.substr(s1 + 1, s2 - s1 - 1)), m) || !digits(ys, y))
         return std::nullopt;
     if (ys.size() <= 2) y = (y >= 60 ? 1900 : 2000) + y;  // epoch 1960
     Date r = fromYmd(y, m, d);

@@ -25,7 +25,7 @@ void ErrorHandler::writeReport(const Error& e) const {
     localtime_r(&now, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%d/%m/%Y %H:%M:%S", &tm);
-    out << "Application\r\n===========\r\n   Time from start: " << stamp << "\r\n\r\n";
+    out << "Application\r\n===========\r\n";
     out << "Error occurred at: " << stamp << "\r\n";
     out << "   Error description: Error " << e.subsystem << "/" << e.subCode << "  "
         << e.description << (e.operation.empty() ? "" : ": " + e.operation) << "\r\n";
@@ -37,6 +37,11 @@ void ErrorHandler::writeReport(const Error& e) const {
 }
 
 ErrorAction ErrorHandler::raise(const Error& error) {
+    ++raised_;
+    if (quiet_ > 0) {
+        if (error.canDefault) return ErrorAction::Default;
+        throw StepFailed(error.summary());
+    }
     writeReport(error);
     Ui::ErrorChoice choice = ui_->errorDialog(error);
     if (choice == Ui::ErrorChoice::Retry && error.canRetry) return ErrorAction::Retry;

@@ -1,0 +1,44 @@
+#include "dialog_look.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+
+namespace gui {
+
+void centreOnScreen(QWidget* window) {
+    QScreen* screen = nullptr;
+    if (QWidget* owner = window->parentWidget()) screen = owner->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect area = screen->availableGeometry();
+    QSize outer = window->frameGeometry().size();
+    if (!outer.isValid() || outer.isEmpty()) outer = window->size();
+    window->move(area.center() - QPoint(outer.width() / 2, outer.height() / 2));
+}
+
+QPixmap okPicture(const QSize& size) {
+    QPixmap pix(size);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal h = size.height();
+    // The tick takes a square at the left, the word the rest.
+    QPainterPath tick;
+    tick.moveTo(0.15 * h, 0.55 * h);
+    tick.lineTo(0.40 * h, 0.80 * h);
+    tick.lineTo(0.85 * h, 0.20 * h);
+    p.setPen(QPen(QColor(0, 128, 0), qMax<qreal>(2.0, h / 7), Qt::SolidLine, Qt::RoundCap,
+                  Qt::RoundJoin));
+    p.drawPath(tick);
+    QFont font = p.font();
+    font.setBold(true);
+    font.setPixelSize(qMax(8, int(h * 0.6)));
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QRectF(h, 0, size.width() - h, h), Qt::AlignCenter, QStringLiteral("OK"));
+    return pix;
+}
+
+}  // namespace gui

@@ -1,0 +1,22 @@
+#pragma once
+// Small pieces the dialogs share: centring on the screen, the drawn "OK" picture of the
+// bitmap buttons, and naming a widget for tests and screen readers in one call.
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+namespace gui {
+
+// Centres a top-level widget on the screen it belongs to (the owner's, else the primary).
+void centreOnScreen(QWidget* window);
+
+// The picture of the "OK" bitmap buttons: a green tick and the word OK, drawn by code.
+QPixmap okPicture(const QSize& size);
+
+// Every widget carries an object name (tests find it) and an accessible name (screen readers).
+inline void nameWidget(QWidget* w, const QString& objectName, const QString& accessibleName) {
+    w->setObjectName(objectName);
+    w->setAccessibleName(accessibleName);
+}
+
+}  // namespace gui

@@ -1,0 +1,72 @@
+#include "error_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "dialog_look.h"
+#include "enter_button.h"
+
+namespace gui {
+
+QString ErrorDialog::describe(const rt::Error& e) {
+    QString text = QStringLiteral("Error %1/%2  %3")
+                       .arg(QString::fromStdString(e.subsystem))
+                       .arg(e.subCode)
+                       .arg(QString::fromStdString(e.description));
+    if (!e.operation.empty()) text += QStringLiteral(": ") + QString::fromStdString(e.operation);
+    if (!e.fileName.empty())
+        text += QStringLiteral("\nFile: ") + QString::fromStdString(e.fileName);
+    if (e.genCode) text += QStringLiteral("\nGeneral code: %1").arg(e.genCode);
+    if (e.osCode) text += QStringLiteral("\nOS code: %1").arg(e.osCode);
+    return text;
+}
+
+ErrorDialog::ErrorDialog(const rt::Error& error, QWidget* parent) : QDialog(parent) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Error"));
+    nameWidget(this, QStringLiteral("errorDialog"), QStringLiteral("Error"));
+    setModal(true);
+
+    auto* icon = new QLabel(this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
+    nameWidget(icon, QStringLiteral("icon"), QStringLiteral("Error"));
+    auto* text = new QPlainTextEdit(describe(error), this);
+    text->setReadOnly(true);
+    text->setMinimumSize(420, 90);
+    nameWidget(text, QStringLiteral("errorText"), QStringLiteral("Error"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto addButton = [&](const QString& caption, const QString& name, rt::Ui::ErrorChoice c) {
+        auto* b = new EnterButton(caption, this);
+        QString plain = caption;
+        nameWidget(b, name, plain.remove(QLatin1Char('&')));
+        connect(b, &QPushButton::clicked, this, [this, c] {
+            choice_ = c;
+            accept();
+        });
+        buttons->addWidget(b);
+        return b;
+    };
+    auto* quit =
+        addButton(QStringLiteral("&Quit"), QStringLiteral("quit"), rt::Ui::ErrorChoice::Quit);
+    if (error.canRetry)
+        addButton(QStringLiteral("&Retry"), QStringLiteral("retry"), rt::Ui::ErrorChoice::Retry);
+    if (error.canDefault)
+        addButton(QStringLiteral("&Default"), QStringLiteral("default"),
+                  rt::Ui::ErrorChoice::Default);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(icon, 0, Qt::AlignTop);
+    top->addWidget(text, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(buttons);
+    quit->setFocus();
+}
+
+}  // namespace gui

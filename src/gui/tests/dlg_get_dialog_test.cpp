@@ -1,0 +1,115 @@
+#include "gui/dlg_get_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "qt_test_app.h"
+
+using gui_test::child;
+
+namespace {
+
+TEST(DlgGetDialog, GeometryFollowsPromptAndValue) {
+    struct Case {
+        const char* prompt;
+        const char* value;
+        const char* picture;
+        const char* shownPrompt;
+        int width;      // (4 + N) x 7.9, fractions dropped
+        int editWidth;  // (1 + formatted length) x 3.5
+    };
+    const Case cases[] = {
+        {"Letra do Pen-Drive (USB)", "D", "!", "Letra do Pen-Drive (USB):", 221, 7},
+        {"E-mail do escritório contábil:", "", "", "E-mail do escritório contábil:", 268, 3},
+        // A long value sets N; the prompt's blanks around it do not count.
+        {"  Nome  ", "0123456789012345678901234567890123456789", "", "  Nome  :", 347, 143},
+        {"Seu endereço de e-mail", "x", "XXXXXXXXXX", "Seu endereço de e-mail:", 205, 38},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prompt);
+        gui::DlgGetDialog dialog(QStringLiteral("Confirme"), QString::fromUtf8(c.prompt),
+                                 QString::fromUtf8(c.value), QString::fromLatin1(c.picture), false);
+        dialog.show();
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Confirme"));
+        EXPECT_EQ(dialog.size(), QSize(c.width, 135));
+        auto* prompt = child<QLabel>(&dialog, "prompt");
+        EXPECT_EQ(prompt->text(), QString::fromUtf8(c.shownPrompt));
+        EXPECT_EQ(prompt->geometry(), QRect(12, 11, 6 * int(prompt->text().size()) - 4, 15));
+        auto* edit = child<QLineEdit>(&dialog, "value");
+        EXPECT_EQ(edit->geometry(), QRect(12, 26, c.editWidth, 12));
+        EXPECT_EQ(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        auto* ok = child<QPushButton>(&dialog, "ok");
+        EXPECT_EQ(ok->geometry(), QRect(12, 46, 30, 13));
+        EXPECT_EQ(ok->text(), QStringLiteral("&OK"));
+    }
+}
+
+TEST(DlgGetDialog, NumberIsRightAlignedAndCountsOneForN) {
+    gui::DlgGetDialog dialog(QStringLiteral("Confirme"),
+                             QStringLiteral("Código da KRIX no sistema Mastermaq"), 7.0,
+                             QStringLiteral("999"), false);
+    dialog.show();
+    EXPECT_EQ(dialog.width(), int((4 + 35) * 7.9));
+    auto* edit = child<QLineEdit>(&dialog, "value");
+    EXPECT_EQ(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(edit->width(), 14);  // (1 + 3) x 3.5
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("4a2x7"));  // only digits go in, three of them
+    EXPECT_EQ(edit->text(), QStringLiteral("427"));
+    QTest::keyClicks(edit, QStringLiteral("1"));
+    EXPECT_EQ(dialog.number(), 427.0);
+}
+
+TEST(DlgGetDialog, PictureShapesWhatIsTyped) {
+    struct Case {
+        const char* value;
+        const char* picture;
+        const char* typed;
+        const char* result;  // padded to the buffer's length
+    };
+    const Case cases[] = {
+        {"D", "!", "e", "E"},                 // one capital letter
+        {" ", "9", "x2", "2"},                // digits only
+        {"ab", "XX", "?z", "?z"},             // anything
+        {"    ", "!X!X", "abcd", "AbCd"},     // per position
+        {"    ", "@! XXXX", "abcd", "ABCD"},  // the upper-case function
+        {"      ", "", "a", "a     "},        // the caller's length is kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        gui::DlgGetDialog dialog(QStringLiteral("t"), QStringLiteral("p"),
+                                 QString::fromUtf8(c.value), QString::fromUtf8(c.picture), false);
+        dialog.show();
+        auto* edit = child<QLineEdit>(&dialog, "value");
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+        EXPECT_EQ(dialog.text(), QString::fromUtf8(c.result));
+    }
+}
+
+TEST(DlgGetDialog, PasswordIsMaskedAndEnterMovesOn) {
+    gui::DlgGetDialog dialog(QStringLiteral("Senha"), QStringLiteral("Senha"),
+                             QStringLiteral("      "), QString(), true);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* edit = child<QLineEdit>(&dialog, "value");
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+    ASSERT_TRUE(edit->hasFocus());
+    QTest::keyClicks(edit, QStringLiteral("abc"));
+    EXPECT_NE(edit->displayText(), QStringLiteral("abc"));
+    EXPECT_EQ(edit->displayText().size(), 3);  // one mask character per character typed
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    auto* ok = child<QPushButton>(&dialog, "ok");
+    EXPECT_TRUE(ok->hasFocus());
+    QTest::keyClick(ok, Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.text(), QStringLiteral("abc   "));
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+#include "gui/qt_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <stdexcept>
+
+#include "qt_test_app.h"
+
+using gui_test::child;
+using gui_test::whenModal;
+
+namespace {
+
+TEST(QtUi, MessageBoxesCarryTheirTitlesAndIcons) {
+    struct Case {
+        std::function<void(gui::QtUi&)> show;
+        const char* title;
+        QMessageBox::Icon icon;
+    };
+    const Case cases[] = {
+        {[](gui::QtUi& ui) { ui.msgStop("texto"); }, "Stop", QMessageBox::Critical},
+        {[](gui::QtUi& ui) { ui.msgAlert("texto"); }, "Alert", QMessageBox::Warning},
+        {[](gui::QtUi& ui) { ui.msgInfo("texto"); }, "Information", QMessageBox::Information},
+        {[](gui::QtUi& ui) { ui.msgStop("texto", "Atenção"); }, "Atenção", QMessageBox::Critical},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        gui::QtUi ui;
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        whenModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        c.show(ui);
+        EXPECT_EQ(title, QString::fromUtf8(c.title));
+        EXPECT_EQ(text, QStringLiteral("texto"));
+        EXPECT_EQ(icon, c.icon);
+    }
+}
+
+TEST(QtUi, YesNoPreselectsTheAskedButton) {
+    struct Case {
+        bool defaultYes;
+        Qt::Key key;
+        bool answer;
+    };
+    const Case cases[] = {{false, Qt::Key_Return, false},
+                          {true, Qt::Key_Return, true},
+                          {true, Qt::Key_Escape, false}};
+    for (const Case& c : cases) {
+        gui::QtUi ui;
+        whenModal([&](QWidget* w) { QTest::keyClick(w, c.key); });
+        EXPECT_EQ(ui.yesNo("Confirma ?", "Confirme", c.defaultYes), c.answer);
+    }
+}
+
+TEST(QtUi, AlertBoxShowsTheTextReadOnlyWithOneOkButton) {
+    gui::QtUi ui;
+    QString title, text;
+    bool readOnly = false;
+    int buttons = 0;
+    whenModal([&](QWidget* w) {
+        title = w->windowTitle();
+        auto* box = child<QPlainTextEdit>(w, "alertText");
+        text = box->toPlainText();
+        readOnly = box->isReadOnly();
+        buttons = int(w->findChildren<QPushButton*>().size());
+        QTest::mouseClick(child<QPushButton>(w, "ok"), Qt::LeftButton);
+    });
+    ui.alert("if file( \"AMMYY.EXE\" )");
+    EXPECT_EQ(title, QStringLiteral("Attention"));
+    EXPECT_EQ(text, QStringLiteral("if file( \"AMMYY.EXE\" )"));
+    EXPECT_TRUE(readOnly);
+    EXPECT_EQ(buttons, 1);
+}
+
+TEST(QtUi, WaitWindowIsShownWhileTheActionRunsAndClosesAfterIt) {
+    gui::QtUi ui;
+    QString seenTitle, seenText;
+    bool visible = false;
+    ui.waitWindow("Copiando arquivo", "Aguarde", [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        visible = w->isVisible();
+        seenTitle = w->windowTitle();
+        seenText = child<QLabel>(w, "waitText")->text();
+        ui.processEvents();  // painting goes on
+    });
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(seenTitle, QStringLiteral("Aguarde"));
+    EXPECT_EQ(seenText, QStringLiteral("Copiando arquivo"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    EXPECT_THROW(ui.waitWindow("x", "Aguarde", [] { throw std::runtime_error("falhou"); }),
+                 std::runtime_error);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // closed before the error went on
+}
+
+TEST(QtUi, ErrorDialogOffersOnlyWhatTheErrorAllows) {
+    struct Case {
+        bool retry, deflt;
+        const char* press;
+        rt::Ui::ErrorChoice expected;
+        int buttons;
+    };
+    const Case cases[] = {
+        {false, false, "quit", rt::Ui::ErrorChoice::Quit, 1},
+        {true, true, "retry", rt::Ui::ErrorChoice::Retry, 3},
+        {true, true, "default", rt::Ui::ErrorChoice::Default, 3},
+        {true, false, "", rt::Ui::ErrorChoice::Quit, 2},  // Esc counts as Quit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.press);
+        rt::Error e;
+        e.subsystem = "FiveWin";
+        e.subCode = 5;
+        e.description = "GPF occurred";
+        e.operation = "Erro indeterminado.";
+        e.canRetry = c.retry;
+        e.canDefault = c.deflt;
+        gui::QtUi ui;
+        int buttons = 0;
+        QString text;
+        whenModal([&](QWidget* w) {
+            buttons = int(w->findChildren<QPushButton*>().size());
+            text = child<QPlainTextEdit>(w, "errorText")->toPlainText();
+            if (*c.press)
+                QTest::mouseClick(child<QPushButton>(w, c.press), Qt::LeftButton);
+            else
+                QTest::keyClick(w, Qt::Key_Escape);
+        });
+        EXPECT_EQ(ui.errorDialog(e), c.expected);
+        EXPECT_EQ(buttons, c.buttons);
+        EXPECT_TRUE(text.contains(QStringLiteral("FiveWin/5  GPF occurred: Erro indeterminado.")));
+    }
+}
+
+TEST(QtUi, TipoMidiaKeepsTheLastSelectionAlsoOnEsc) {
+    struct Case {
+        int unit;
+        const char* radio;  // clicked, or none
+        Qt::Key close;
+        int expected;
+    };
+    const Case cases[] = {{0, nullptr, Qt::Key_Escape, 1},  // 0 starts as the diskette
+                          {3, nullptr, Qt::Key_Escape, 3},
+                          {1, "radio102", Qt::Key_Escape, 2},
+                          {2, "radio104", Qt::Key_Return, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        gui::QtUi ui;
+        QString title, label;
+        whenModal([&](QWidget* w) {
+            title = w->windowTitle();
+            label = child<QRadioButton>(w, "radio101")->text();
+            if (c.radio) QTest::mouseClick(child<QRadioButton>(w, c.radio), Qt::LeftButton);
+            if (c.close == Qt::Key_Return) {
+                auto* ok = child<QPushButton>(w, "button210");
+                ok->setFocus();
+                QTest::keyClick(ok, Qt::Key_Return);
+            } else {
+                QTest::keyClick(w, Qt::Key_Escape);
+            }
+        });
+        int unit = c.unit;
+        ui.tipoMidia(unit);
+        EXPECT_EQ(unit, c.expected);
+        EXPECT_EQ(title, QStringLiteral("Unidade de Armazenamento"));
+        EXPECT_EQ(label, QStringLiteral("Disquete (A:\\)"));
+    }
+}
+
+TEST(QtUi, MenusReturnThePressedButton) {
+    struct Case {
+        const char* name;
+        std::function<int(gui::QtUi&)> show;
+        const char* press;  // nullptr: Esc
+        int expected;
+    };
+    const Case cases[] = {
+        {"transfer 201", [](gui::QtUi& ui) { return ui.menuTransBoff(); }, "button201", 201},
+        {"transfer 202", [](gui::QtUi& ui) { return ui.menuTransBoff(); }, "button202", 202},
+        {"transfer 299", [](gui::QtUi& ui) { return ui.menuTransBoff(); }, "button299", 299},
+        {"transfer Esc", [](gui::QtUi& ui) { return ui.menuTransBoff(); }, nullptr, 0},
+        {"payroll DOS", [](gui::QtUi& ui) { return ui.payWinDos(); }, "versaoDos", 1},
+        {"payroll Windows", [](gui::QtUi& ui) { return ui.payWinDos(); }, "versaoWindows", 2},
+        {"payroll Esc", [](gui::QtUi& ui) { return ui.payWinDos(); }, nullptr, 2},
+        {"button menu",
+         [](gui::QtUi& ui) {
+             return ui.buttonMenu({"&a", "&b"}, "Menu de Opções", 300);
+         },
+         "item2", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gui::QtUi ui;
+        whenModal([&](QWidget* w) {
+            if (c.press)
+                QTest::mouseClick(child<QPushButton>(w, c.press), Qt::LeftButton);
+            else
+                QTest::keyClick(w, Qt::Key_Escape);
+        });
+        EXPECT_EQ(c.show(ui), c.expected);
+    }
+}
+
+TEST(QtUi, PeriodoAndDlgGetEditTheCallersValues) {
+    gui::QtUi ui;
+    rt::Date a = rt::Date::fromYmd(2024, 3, 1), b = rt::Date::fromYmd(2024, 3, 31);
+    whenModal(
+        [](QWidget* w) { QTest::mouseClick(child<QPushButton>(w, "button201"), Qt::LeftButton); });
+    ui.periodo(a, b);
+    EXPECT_EQ(a, rt::Date::fromYmd(2024, 3, 1));
+    EXPECT_EQ(b, rt::Date::fromYmd(2024, 3, 31));
+
+    std::string letter = "d";
+    whenModal([](QWidget* w) {
+        auto* edit = child<QLineEdit>(w, "value");
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("e"));
+        QTest::mouseClick(child<QPushButton>(w, "ok"), Qt::LeftButton);
+    });
+    rt::Ui& base = ui;  // the operations call through the seam, with its defaults
+    base.dlgGet("Confirme", "Letra do Pen-Drive (USB)", letter, "!");
+    EXPECT_EQ(letter, "E");
+
+    double code = 7;
+    whenModal([](QWidget* w) {
+        auto* edit = child<QLineEdit>(w, "value");
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("42"));
+        QTest::keyClick(w, Qt::Key_Escape);  // Esc closes too; the edit passed its value
+    });
+    base.dlgGet("Confirme", "Código", code, "999");
+    EXPECT_EQ(code, 42);
+}
+
+TEST(QtUi, CloseMainWindowClosesTheOwner) {
+    QWidget main;
+    main.show();
+    gui::QtUi ui(&main);
+    ui.closeMainWindow();
+    EXPECT_FALSE(main.isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// TIPOMIDIA: the storage unit, radio buttons 101..104 (diskette, pen-drive, rewritable CD, disk
+// unit) and the OK button 210. Selecting a radio button sets the unit at once, so Esc keeps the
+// last selection as well; a unit outside 1..4 starts as 1.
+#include <QDialog>
+
+class QRadioButton;
+
+namespace gui {
+
+class TipoMidiaDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TipoMidiaDialog(int unit, QWidget* parent = nullptr);
+    int unit() const { return unit_; }
+
+  private:
+    int unit_ = 1;
+};
+
+}  // namespace gui

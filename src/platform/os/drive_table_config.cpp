@@ -1,0 +1,96 @@
+// The drive table read from launcher.conf's [drives] section. Kept apart from the table itself
+// so that the table links without the settings reader.
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "ascii_text.h"
+#include "drive_table.h"
+#include "platform/runtime/config.h"
+
+namespace os {
+
+namespace {
+
+std::string trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return {};
+    size_t e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+// $XDG_DATA_HOME/launcher/c, or ~/.local/share/launcher/c (a relative XDG_DATA_HOME does not
+// count, as the XDG rules say).
+std::string defaultDriveC() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (xdg && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || home[0] != '/')
+            throw std::runtime_error("neither XDG_DATA_HOME nor HOME names a folder for drive C:");
+        base = std::string(home) + "/.local/share";
+    }
+    return base + "/launcher/c";
+}
+
+}  // namespace
+
+DriveTable DriveTable::fromConfig(const rt::Config& config) {
+    DriveTable table;
+    const auto* section = config.section("drives");
+    if (section) {
+        for (const auto& [rawKey, rawValue] : *section) {
+            if (!asciiIEquals(trim(rawKey), "root")) continue;
+            std::string value = trim(rawValue);
+            if (value.size() != 1 || !isDriveLetter(value[0]))
+                throw std::invalid_argument("launcher.conf [drives] root=" + value +
+                                            ": not a drive letter");
+            table.setRootLetter(value[0]);
+        }
+    }
+    bool haveC = table.rootLetter() == 'C';
+    if (section) {
+        for (const auto& [rawKey, rawValue] : *section) {
+            std::string key = trim(rawKey);
+            std::string value = trim(rawValue);
+            if (asciiIEquals(key, "root")) continue;
+            if (key.size() != 1 || !isDriveLetter(key[0]))
+                throw std::invalid_argument("launcher.conf [drives] " + key +
+                                            ": not a drive letter");
+            if (asciiUpper(key[0]) == table.rootLetter())
+                throw std::invalid_argument("launcher.conf [drives] " + key +
+                                            ": already the root drive");
+            Drive drive;
+            drive.letter = key[0];
+            size_t comma = value.rfind(',');
+            if (comma != std::string::npos) {
+                std::string flag = trim(value.substr(comma + 1));
+                if (!asciiIEquals(flag, "removable"))
+                    throw std::invalid_argument("launcher.conf [drives] " + key +
+                                                ": unknown flag " + flag);
+                drive.removable = true;
+                value = trim(value.substr(0, comma));
+            }
+            if (value.empty() || value[0] != '/')
+                throw std::invalid_argument("launcher.conf [drives] " + key +
+                                            ": the folder must be an absolute path");
+            drive.hostRoot = value;
+            if (asciiUpper(key[0]) == 'C') haveC = true;
+            table.add(std::move(drive));
+        }
+    }
+    if (!haveC) {
+        std::string folder = defaultDriveC();
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec)
+            throw std::runtime_error("cannot create the folder of drive C: " + folder + ": " +
+                                     ec.message());
+        table.add(Drive{'C', folder, false});
+    }
+    return table;
+}
+
+}  // namespace os
