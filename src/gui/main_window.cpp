@@ -9,6 +9,7 @@
 #include "button_bar.h"
 #include "button_picture.h"
 #include "message_bar.h"
+#include "picture_dialog.h"
 #include "wallpaper_area.h"
 
 namespace gui {
@@ -105,8 +106,12 @@ void MainWindow::dockBar(Qt::DockWidgetArea area) {
 }
 
 void MainWindow::definePictureDialog() {
-    // TODO: the picture dialog (gui::PictureDialog) is defined here once it is available; it
-    // is owned by this window and never shown by the start-up.
+    // Defined once, owned by this window; the start-up never shows it.
+    if (!pictureDialog_) pictureDialog_ = new PictureDialog(this);
+}
+
+PictureDialog* MainWindow::pictureDialog() const {
+    return pictureDialog_;
 }
 
 void MainWindow::showMaximized(std::function<void()> onOpen) {

@@ -6,7 +6,7 @@
 namespace demo {
 
 class ConsoleUi : public rt::Ui {
-public:
+  public:
     void message(rt::BoxKind kind, const std::string& text, const std::string& title) override;
     bool yesNo(const std::string& text, const std::string& title, bool defaultYes) override;
     void waitWindow(const std::string& text, const std::string& title,

@@ -29,8 +29,9 @@ void writeRegister(const std::filesystem::path& installation, const std::string&
     demo::ConsoleUi ui;
     rt::ErrorHandler errors(ui);
     dbf::WorkAreas db(system, errors, netErr);
-    db.create(".\\BIL\\CADEMP.DBF", {{"CODIGO", 'C', 3, 0}, {"NOME", 'C', 40, 0},
-                                      {"CIDADE", 'C', 25, 0}, {"UF", 'C', 2, 0}});
+    db.create(
+        ".\\BIL\\CADEMP.DBF",
+        {{"CODIGO", 'C', 3, 0}, {"NOME", 'C', 40, 0}, {"CIDADE", 'C', 25, 0}, {"UF", 'C', 2, 0}});
     dbf::Table* emp = db.use(".\\BIL\\CADEMP.DBF", "EMP", true);
     if (!emp) throw std::runtime_error("CADEMP.DBF could not be opened");
     emp->appendBlank();

@@ -48,8 +48,9 @@ TEST(DerivePrograms, TablesAndCompletion) {
         // The payroll row matches any part of its list; shorter names keep their whole name.
         {"PAY", {".\\PAY", "PAY.EXE", "PAY.EXE"}},
         {"AB", {".\\AB", "AB.EXE", "AB.EXE"}},
-        // The tables compare whole names, case-sensitively.
-        {"xbil", {".\\bil", "XBIL.EXE", "BIL.EXE"}},
+        // The tables compare whole names, case-sensitively; ".EXE" added by a row is not
+        // completed again, so the name keeps its small letters.
+        {"xbil", {".\\bil", "xbil.EXE", "bil.EXE"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -178,8 +178,9 @@ TEST(Startup, WallpaperRefreshFromVdmono) {
         EXPECT_EQ(describe(read.get("OMAINIMAGE")), "false");
         EXPECT_EQ(describe(read.get("LKRIX")), "false");
         EXPECT_EQ(describe(read.get("CDIRBKP")), "text:");
-        ASSERT_TRUE(read.exists("NSCREENWIDTH"));
-        EXPECT_EQ(std::get<rt::Number>(*read.get("NSCREENWIDTH")).value, 1280);
+        // Settings files keep ten characters of a name.
+        ASSERT_TRUE(read.exists("NSCREENWID"));
+        EXPECT_EQ(std::get<rt::Number>(*read.get("NSCREENWID")).value, 1280);
         EXPECT_EQ(read.visible().size(), 7u);
     }
 }
