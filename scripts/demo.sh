@@ -44,6 +44,12 @@ echo "\$line" >&2
 SCRIPT
   chmod +x "$INST/$program"
 done
+# The three remote-desktop tools, so that the remote-assistance button is there (without them
+# the launcher warns at every start).
+for tool in AMMYY.EXE SHOWMYPC.EXE TEAMVIEW.EXE; do
+  printf '#!/bin/sh\necho "%s iniciado" >&2\n' "$tool" > "$INST/$tool"
+  chmod +x "$INST/$tool"
+done
 # The DOS version of payables too: its button asks which version to start.
 cp "$INST/XAPY.EXE" "$INST/APY.EXE"
 sed -i 's/XAPY.EXE iniciado/APY.EXE iniciado/' "$INST/APY.EXE"

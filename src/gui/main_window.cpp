@@ -118,6 +118,8 @@ void MainWindow::showMaximized(std::function<void()> onOpen) {
     // A button of the floating bar may have ended the program or closed the window while the
     // start-up was still waiting for its batch file.
     if (closed_ || pending_) return;
+    // Where no window manager maximises (a bare X server), the window still covers the screen.
+    if (const QScreen* s = QGuiApplication::primaryScreen()) setGeometry(s->availableGeometry());
     QMainWindow::showMaximized();
     if (bar_ && bar_->isFloating()) bar_->move(mapToGlobal(QPoint(16, 16)));
     if (onOpen) guarded(onOpen);
