@@ -309,7 +309,7 @@ TEST(Startup, FailedCopyGoesToTheErrorDialog) {
 TEST(Startup, BatchFileRunsAndIsWaitedForBeforeTheWindowShows) {
     Installation inst;
     // The batch file's archiver line runs the installation's own ARJ.EXE, which takes its time.
-    inst.touch("IMP.BAT", "@REM impressora\r\nARJ l PRN.ARJ\r\n");
+    inst.touch("IMP.BAT", "@REM impressora\r\nARJ x PRN.ARJ -y\r\n");
     inst.touch("ARJ.EXE", "#!/bin/sh\nsleep 0.3\necho \"$*|$(pwd -P)\" > '" +
                               (inst.dir() / "imp.done").string() + "'\n");
     fs::permissions(inst.dir() / "ARJ.EXE", fs::perms::owner_all);
