@@ -255,6 +255,21 @@ TEST(Executa, LauncherAtTheRootOfItsDrive) {
     for (const RunCase& c : kRunCases) runCase(c, true);
 }
 
+TEST(Executa, LauncherFolderWithABlank) {
+    Installation inst(false, "SISTEMAS VD");
+    // A program named like the folder's first word must not be what starts.
+    inst.program("../SISTEMAS");
+    inst.program("XBIL.EXE");
+    EXECUTA(inst.ctx(), "XBIL");
+    const auto lines = inst.logLines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    const Started s = parseLogLine(lines[0]);
+    EXPECT_EQ(s.program, (inst.dir() / "XBIL.EXE").string());
+    EXPECT_EQ(s.cwd, (inst.dir() / "BIL").string());
+    EXPECT_EQ(s.argc, "0");
+    EXPECT_EQ(fs::current_path(), inst.dir());
+}
+
 TEST(Executa, DefaultAnswerOfTheVersionQuestionIsNo) {
     Installation inst;
     inst.program("XAPY.EXE");
