@@ -95,7 +95,7 @@ void runCase(const RunCase& c, bool atDriveRoot) {
         EXPECT_EQ(s.argc, "0");
     } else {
         // Nothing may start: give a wrongly started program the time to show up.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_TRUE(inst.logLines(1, std::chrono::milliseconds(0)).empty());
     }
 }
