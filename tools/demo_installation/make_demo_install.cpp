@@ -3,6 +3,7 @@
 // .\BIL\CADEMP.DBF through the table engine, and the firm's wallpaper EMPRESA.BMP.
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -49,13 +50,18 @@ void writeWallpaper(const std::filesystem::path& file, const QString& company) {
     sky.setColorAt(0, QColor(40, 70, 140));
     sky.setColorAt(1, QColor(170, 190, 220));
     p.fillRect(image.rect(), sky);
+    // The name right of where the button bar covers the picture, as large as it fits.
+    const QRect area = image.rect().adjusted(170, 0, -30, 0);
     QFont font("DejaVu Sans");
-    font.setPixelSize(44);
     font.setItalic(true);
     font.setBold(true);
+    for (int size = 44; size > 10; size -= 2) {
+        font.setPixelSize(size);
+        if (QFontMetrics(font).horizontalAdvance(company) <= area.width()) break;
+    }
     p.setFont(font);
     p.setPen(QColor(255, 255, 255));
-    p.drawText(image.rect().adjusted(200, 0, 0, 0), Qt::AlignCenter, company);
+    p.drawText(area, Qt::AlignCenter, company);
     p.end();
     if (!image.save(QString::fromStdString(file.string()), "BMP"))
         throw std::runtime_error("cannot write " + file.string());
