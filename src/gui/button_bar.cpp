@@ -89,9 +89,9 @@ void ButtonBar::floatAt(QPoint topLeft) {
 }
 
 void ButtonBar::arrangeFor(Qt::DockWidgetArea area) {
-    setFloating(false);
-    setFeatures(QDockWidget::NoDockWidgetFeatures);
     hideTitle();
+    if (isFloating()) setFloating(false);
+    setFeatures(QDockWidget::NoDockWidgetFeatures);
     relayout(1, area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea);
 }
 
