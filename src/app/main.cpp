@@ -10,6 +10,7 @@
 #include "gui/main_window.h"
 #include "gui/qt_ui.h"
 #include "gui/translations.h"
+#include "launcher/program_run.h"
 #include "launcher/startup.h"
 #include "maintenance/backup.h"
 #include "platform/context/context.h"
@@ -42,25 +43,8 @@ int run() {
     if (!dateTimeSettings.empty())
         window.setDateTimeSettingsAction([&] { system.startProgram(dateTimeSettings); });
 
-    int code = 0;
-    try {
-        launcher::MAIN(ctx, window);
-    } catch (const rt::ProgramExit&) {
-        // An operation ended the program: no shut-down steps, but the exit procedure below.
-    } catch (const std::exception& e) {
-        report(e);
-        code = 1;
-    }
-    try {
-        maintenance::BACKUPVD2(ctx);
-    } catch (const rt::ProgramExit&) {
-        // Quit in an error dialog of the exit-time backup ends it; the tables are still closed.
-    } catch (const std::exception& e) {
-        report(e);
-        code = 1;
-    }
-    db.closeAll();
-    return code;
+    launcher::runProgram(ctx, window, maintenance::BACKUPVD2);
+    return 0;
 }
 
 }  // namespace
