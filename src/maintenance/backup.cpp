@@ -1,9 +1,203 @@
 #include "backup.h"
 
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "platform/context/context.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/code_page.h"
+#include "platform/runtime/date.h"
+#include "platform/runtime/mem_file.h"
+
 namespace maintenance {
 
-// Placeholder until the backups land.
-void BACKUPVD(Context&) {}
-void BACKUPVD2(Context&) {}
+namespace {
+
+// The module data directories in the order they are copied, each with its backup subfolder.
+struct ModuleDir {
+    const char* dataDir;
+    const char* subFolder;
+};
+constexpr ModuleDir kModuleDirs[] = {{"BIL", "BIL"}, {"STK", "STK"}, {"BNK", "BNK"},
+                                     {"APY", "APY"}, {"ARC", "ARC"}, {"LDG", "LDG"},
+                                     {"TXB", "TXB"}, {"PAY", "PAY"}, {"FXA", "FXA"}};
+
+constexpr const char* kBusyStamp = "BACKUP.MEM";
+constexpr const char* kFolderSetting = "DIRBKP.MEM";
+constexpr const char* kSkipMarker = "NOBACKUP.MEM";
+constexpr const char* kExitFolder = "C:\\BACKUPVD";
+constexpr const char* kExitStamp = "C:\\BACKUPVD\\DATABACK.MEM";
+
+bool startsWith(std::string_view name, std::string_view prefix) {
+    return name.substr(0, prefix.size()) == prefix;
+}
+
+// The names are compared as the listing spells them: the module programs write them in
+// capitals, and only their own work and saved tables ("SAVE", "SALV", digits), the shared
+// postal-code table "CEP" and, at the exit, the work tables "TEMP" are left out.
+bool selected(const std::string& name, bool exitTime) {
+    if (startsWith(name, "CEP.") || startsWith(name, "SALV") || startsWith(name, "SAVE"))
+        return false;
+    if (!name.empty() && name[0] >= '0' && name[0] <= '9') return false;
+    if (exitTime && startsWith(name, "TEMP")) return false;
+    return true;
+}
+
+// A stamp counts only through its file date: the local date of its last writing.
+bool datedToday(Context& ctx, const std::string& path) {
+    const auto time = ctx.os.fileTime(path);
+    if (!time) return false;
+    std::tm tm{};
+    localtime_r(&time->modified, &tm);
+    return rt::Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) == rt::Date::today();
+}
+
+// "D:\COPIAS" + "BACKUPVD": a chosen drive root ("D:\") already ends in its separator.
+std::string join(const std::string& folder, const std::string& name) {
+    if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) return folder + name;
+    return folder + "\\" + name;
+}
+
+// The chooser may answer with a host path; the backup works with the system's own form, which
+// is also what DIRBKP.MEM keeps for the other workstations.
+std::string systemForm(Context& ctx, const std::string& answer) {
+    if (answer.empty() || answer.front() != '/') return answer;
+    if (auto mapped = ctx.os.systemPath(answer)) return *mapped;
+    return answer;
+}
+
+// Deletes BACKUP.MEM on every way out of the manual backup once it has been written,
+// also when the program is ended meanwhile.
+class BusyStamp {
+  public:
+    explicit BusyStamp(Context& ctx) : ctx_(ctx) {}
+    ~BusyStamp() {
+        try {
+            ctx_.os.deleteFile(kBusyStamp);
+        } catch (...) {
+        }
+    }
+    BusyStamp(const BusyStamp&) = delete;
+    BusyStamp& operator=(const BusyStamp&) = delete;
+
+  private:
+    Context& ctx_;
+};
+
+void closeQuietly(Context& ctx, const std::string& alias) {
+    if (alias.empty()) return;
+    try {
+        if (ctx.db.find(alias)) ctx.db.close(alias);
+    } catch (...) {
+    }
+}
+
+// The protected step: open shared under the default alias, lock whole with one attempt, copy,
+// close. Every failure on the way skips this one table without a word; the lock goes with the
+// close. `shownFolder` is the subfolder as the wait window names it; null: no window.
+void backupTable(Context& ctx, const std::string& listedPath, const std::string& subFolder,
+                 const std::string* shownFolder) {
+    if (!ctx.os.fileExists(listedPath)) return;
+    rt::ErrorHandler::QuietScope quiet(ctx.errors);
+    std::string alias;
+    try {
+        dbf::Table* table = ctx.db.use(listedPath);
+        if (!table) return;
+        alias = table->alias();
+        if (table->lockFile()) {
+            const std::string target = join(subFolder, alias + ".DBF");
+            if (shownFolder) {
+                ctx.ui.waitWindow("Copiando arquivo " + listedPath + " para " + *shownFolder +
+                                      "\\" + alias + ".DBF",
+                                  "Aguarde", [&] { COPYDBF(ctx, target); });
+            } else {
+                COPYDBF(ctx, target);
+            }
+        }
+    } catch (const rt::ProgramExit&) {
+        closeQuietly(ctx, alias);
+        throw;
+    } catch (...) {
+    }
+    closeQuietly(ctx, alias);
+}
+
+// Step by step through the module directories: `target` is the backup folder for the os calls,
+// `shownTarget` the same folder as the wait windows spell it (manual backup only).
+void copyModules(Context& ctx, const std::string& target, const std::string* shownTarget) {
+    const bool exitTime = shownTarget == nullptr;
+    for (const auto& module : kModuleDirs) {
+        const std::string dataDir = std::string(".\\") + module.dataDir;
+        if (!ctx.os.dirExists(dataDir)) continue;
+        const auto names = ctx.os.listFiles(dataDir, "*.DBF");
+        if (names.empty()) continue;
+        const std::string subFolder = join(target, module.subFolder);
+        if (!ctx.os.dirExists(subFolder)) ctx.os.makeDir(subFolder);
+        std::string shownSub;
+        if (shownTarget) shownSub = *shownTarget + "\\" + module.subFolder;
+        for (const auto& name : names) {
+            if (!selected(name, exitTime)) continue;
+            backupTable(ctx, dataDir + "\\" + name, subFolder, exitTime ? nullptr : &shownSub);
+        }
+    }
+}
+
+}  // namespace
+
+void BACKUPVD(Context& ctx) {
+    rt::MemVars::Frame frame(ctx.vars);
+    const rt::MemFileDeps deps{ctx.vars, ctx.errors, ctx.os};
+
+    if (ctx.os.fileExists(kBusyStamp) && datedToday(ctx, kBusyStamp)) {
+        ctx.ui.msgStop("O backup está sendo processado em outro computador da rede.", "Atenção");
+        return;
+    }
+    rt::MEMSAVE(deps, kBusyStamp, "*");
+    const BusyStamp busy(ctx);
+
+    if (ctx.os.fileExists(kFolderSetting)) rt::MEMRESTORE(deps, kFolderSetting);
+    // CDIRBKP holds code page 1252 like every settings file; the chooser speaks UTF-8.
+    const std::string proposed = rt::ansiToUtf8(ctx.vars.text("CDIRBKP"));
+    const std::string chosen =
+        systemForm(ctx, ctx.ui.chooseFolder("Informe a pasta de destino", proposed));
+    ctx.vars.assign("CDIRBKP", rt::utf8ToAnsi(chosen));
+    if (chosen.empty()) return;
+    rt::MEMSAVE(deps, kFolderSetting, "CDIRBKP");
+
+    const std::string folder = join(chosen, "BACKUPVD");
+    if (!ctx.os.dirExists(folder)) ctx.os.makeDir(folder);
+    if (!ctx.os.dirExists(folder)) {
+        ctx.ui.msgStop("Não foi possível criar a pasta " + chosen + "\\BACKUPVD", "Atenção");
+        return;
+    }
+    if (!ctx.ui.yesNo("Confirma backup para a pasta " + chosen + " ?", "Confirmação", false))
+        return;
+
+    const std::string shown = chosen + "\\BACKUPVD";
+    copyModules(ctx, folder, &shown);
+}
+
+void BACKUPVD2(Context& ctx) {
+    // Runs as the program ends: it shows nothing, and nothing may escape it.
+    try {
+        rt::ErrorHandler::QuietScope quiet(ctx.errors);
+        if (ctx.os.fileExists(kSkipMarker)) {
+            ctx.os.deleteFile(kSkipMarker);
+            return;
+        }
+        if (!ctx.os.drives().find('C')) return;  // no drive C on this workstation
+        if (ctx.os.fileExists(kExitStamp) && datedToday(ctx, kExitStamp)) return;
+        if (!ctx.os.dirExists("C:\\")) return;
+        if (!ctx.os.driveWritable('C')) return;
+        if (!ctx.os.dirExists(kExitFolder)) ctx.os.makeDir(kExitFolder);
+        if (!ctx.os.dirExists(kExitFolder)) return;
+
+        copyModules(ctx, kExitFolder, nullptr);
+
+        rt::MEMSAVE({ctx.vars, ctx.errors, ctx.os}, kExitStamp, "*");
+    } catch (...) {
+    }
+}
 
 }  // namespace maintenance

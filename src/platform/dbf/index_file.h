@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "field_def.h"
 #include "key_value.h"
 
 namespace rt { class ErrorHandler; }
@@ -34,11 +35,19 @@ struct KeyEntry {
 // D (Julian day) as the 8-byte order-preserving encoding of the double; L as "T"/"F".
 std::string encodeKey(const KeyValue& value, char keyType, int keyLength);
 double decodeNumericKey(std::string_view stored);  // inverse for N and D keys
+// Type of the key an expression yields on a table with these fields: a bare field name (with
+// or without an alias prefix) gives the field's type (N for the numeric types, D for dates, L
+// for logicals), anything else character keys.
+char keyTypeOfExpression(std::string_view expression, int keyLength,
+                         const std::vector<FieldDef>& fields);
 
 class IndexOrder {
 public:
     virtual ~IndexOrder() = default;
     virtual const TagInfo& info() const = 0;
+    // A tag does not store its key type; openCdx guesses it from the expression text and the
+    // stored keys. The table, which knows its fields (keyTypeOfExpression), may set it.
+    virtual void setKeyType(char keyType) {}
 
     // Cursor over the entries in the order's sequence (descending tags walk high to low).
     virtual bool first() = 0;  // false when the order is empty

@@ -37,6 +37,11 @@ void ErrorHandler::writeReport(const Error& e) const {
 }
 
 ErrorAction ErrorHandler::raise(const Error& error) {
+    ++raised_;
+    if (quiet_ > 0) {
+        if (error.canDefault) return ErrorAction::Default;
+        throw StepFailed(error.summary());
+    }
     writeReport(error);
     Ui::ErrorChoice choice = ui_->errorDialog(error);
     if (choice == Ui::ErrorChoice::Retry && error.canRetry) return ErrorAction::Retry;

@@ -4,6 +4,7 @@
 // does not allow) throws rt::ProgramExit. Errors that allow neither Retry nor Default always end
 // the program.
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "error.h"
@@ -11,6 +12,13 @@
 namespace rt {
 
 class Ui;
+
+// Thrown by a quiet handler for an error that allows no Default: it ends the protected step
+// that made the handler quiet, never the program.
+class StepFailed : public std::runtime_error {
+public:
+    explicit StepFailed(const std::string& why) : std::runtime_error(why) {}
+};
 
 class ErrorHandler {
 public:
@@ -27,12 +35,32 @@ public:
     // Lines that describe the program's state for the report (open tables and the like).
     void setStateReporter(std::function<std::string()> reporter) { reporter_ = std::move(reporter); }
 
+    // A protected step (the backups' open, lock and copy of one table) ends silently on any
+    // failure. While a QuietScope lives, raise() writes no report and shows nothing: it answers
+    // Default where the error allows it and throws StepFailed otherwise. Scopes nest.
+    class QuietScope {
+    public:
+        explicit QuietScope(ErrorHandler& handler) : handler_(handler) { ++handler_.quiet_; }
+        ~QuietScope() { --handler_.quiet_; }
+        QuietScope(const QuietScope&) = delete;
+        QuietScope& operator=(const QuietScope&) = delete;
+
+    private:
+        ErrorHandler& handler_;
+    };
+    bool quiet() const { return quiet_ > 0; }
+    // Every error raised so far, quiet or not: a caller compares it before and after a step to
+    // learn whether the step met an error that was answered with Default.
+    unsigned long raisedCount() const { return raised_; }
+
 protected:
     void writeReport(const Error& error) const;  // Error.log in the current directory; silent on failure
 
 private:
     Ui* ui_;
     std::function<std::string()> reporter_;
+    int quiet_ = 0;
+    unsigned long raised_ = 0;
 };
 
 }  // namespace rt

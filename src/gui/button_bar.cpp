@@ -1,0 +1,115 @@
+#include "button_bar.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPixmap>
+
+#include "button_picture.h"
+
+namespace gui {
+
+ButtonBar::ButtonBar(QWidget* parent, QSize buttonSize)
+    : QDockWidget(parent),
+      contents_(new QWidget(this)),
+      grid_(new QGridLayout(contents_)),
+      buttonSize_(buttonSize) {
+    setObjectName("buttonBar");
+    setAccessibleName("Barra de botões");
+    setWindowTitle("Sistemas");
+    contents_->setObjectName("buttonBarContents");
+    contents_->setAccessibleName("Botões");
+    // The bar's own gradient ground, lit from the left, behind the raised buttons.
+    contents_->setAttribute(Qt::WA_StyledBackground);
+    contents_->setStyleSheet(
+        "#buttonBarContents { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+        "stop:0 #f4f4f8, stop:1 #a8b0c0); }");
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setSpacing(0);
+    grid_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    setWidget(contents_);
+    setCursor(Qt::PointingHandCursor);
+    // Docked, the bar is fixed to its edge like a frame part: no title, no dragging; only the
+    // floating tool window can be moved, and its menu docks it again.
+    setTitleBarWidget(new QWidget(this));
+    setFeatures(QDockWidget::NoDockWidgetFeatures);
+    setAllowedAreas(Qt::AllDockWidgetAreas);
+}
+
+QToolButton* ButtonBar::addButton(const launcher::ButtonRow& row, std::function<void()> clicked) {
+    auto* button = new QToolButton(contents_);
+    button->setObjectName(QString::fromStdString("button" + row.picture));
+    const QString name = QString::fromStdString(row.paintedName);
+    button->setAccessibleName(name);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setIcon(QIcon(QPixmap::fromImage(drawButtonPicture(name))));
+    button->setIconSize(QSize(kPictureWidth, kPictureHeight));
+    button->setFixedSize(buttonSize_);
+    button->setAutoRaise(false);
+    if (!row.tooltip.empty()) button->setToolTip(QString::fromStdString(row.tooltip));
+    connect(button, &QToolButton::clicked, this, [clicked = std::move(clicked)] { clicked(); });
+    buttons_.append(button);
+    relayout(columns_, horizontal_);
+    return button;
+}
+
+void ButtonBar::relayout(int columns, bool horizontal) {
+    columns_ = columns;
+    horizontal_ = horizontal;
+    for (QToolButton* b : buttons_) grid_->removeWidget(b);
+    for (int i = 0; i < buttons_.size(); ++i) {
+        if (horizontal)
+            grid_->addWidget(buttons_[i], 0, i);
+        else
+            grid_->addWidget(buttons_[i], i / columns, i % columns);
+    }
+    contents_->adjustSize();
+}
+
+void ButtonBar::floatAt(QPoint topLeft) {
+    setTitleBarWidget(nullptr);
+    setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    setFloating(true);
+    relayout(2, false);
+    adjustSize();
+    move(topLeft);
+    show();
+}
+
+void ButtonBar::arrangeFor(Qt::DockWidgetArea area) {
+    setFloating(false);
+    setFeatures(QDockWidget::NoDockWidgetFeatures);
+    setTitleBarWidget(new QWidget(this));
+    relayout(1, area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea);
+}
+
+QMenu* ButtonBar::makeDockMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName("dockMenu");
+    menu->setAccessibleName("Posição da barra");
+    struct Choice {
+        const char* text;
+        const char* name;
+        Qt::DockWidgetArea area;
+    };
+    const Choice choices[] = {
+        {"Acoplar acima", "dockTop", Qt::TopDockWidgetArea},
+        {"Acoplar à esquerda", "dockLeft", Qt::LeftDockWidgetArea},
+        {"Acoplar à direita", "dockRight", Qt::RightDockWidgetArea},
+        {"Acoplar abaixo", "dockBottom", Qt::BottomDockWidgetArea},
+    };
+    for (const Choice& c : choices) {
+        QAction* a = menu->addAction(QString::fromUtf8(c.text));
+        a->setObjectName(c.name);
+        connect(a, &QAction::triggered, this, [this, area = c.area] { emit dockRequested(area); });
+    }
+    return menu;
+}
+
+void ButtonBar::contextMenuEvent(QContextMenuEvent* event) {
+    if (!isFloating()) return;
+    QMenu* menu = makeDockMenu(this);
+    menu->exec(event->globalPos());
+    delete menu;
+}
+
+}  // namespace gui

@@ -1,0 +1,165 @@
+#include "main_window.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPalette>
+#include <QScreen>
+
+#include "button_bar.h"
+#include "button_picture.h"
+#include "message_bar.h"
+#include "wallpaper_area.h"
+
+namespace gui {
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), area_(new WallpaperArea(this)) {
+    setObjectName("mainWindow");
+    setAccessibleName("Sistemas");
+    setCentralWidget(area_);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::setDateTimeSettingsAction(std::function<void()> action) {
+    dateTimeSettings_ = std::move(action);
+}
+
+bool MainWindow::hasWallpaper() const {
+    return area_->hasWallpaper();
+}
+
+int MainWindow::screenWidth() const {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().width() : 0;
+}
+
+int MainWindow::screenHeight() const {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().height() : 0;
+}
+
+void MainWindow::loadIcon() {
+    icon_ = drawWindowIcon();
+}
+
+void MainWindow::createWindow(const std::string& title, const std::string& brushPicture) {
+    const QString caption = QString::fromStdString(title);
+    setWindowTitle(caption);
+    setAccessibleName(caption);
+    setWindowIcon(icon_);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    if (!brushPicture.empty()) {
+        QImageReader reader(QString::fromStdString(brushPicture));
+        reader.setDecideFormatFromContent(true);
+        const QImage tile = reader.read();
+        // A brush that cannot be read leaves the system's window colour.
+        if (!tile.isNull()) {
+            QPalette pal = palette();
+            pal.setBrush(QPalette::Window, QBrush(QPixmap::fromImage(tile)));
+            setPalette(pal);
+            setAutoFillBackground(true);
+            hasBrush_ = true;
+        }
+    }
+}
+
+void MainWindow::setMessageBar(const std::string& contactLine) {
+    messages_ = new MessageBar(this);
+    messages_->setContactLine(QString::fromStdString(contactLine));
+    connect(messages_, &MessageBar::dateTimeClicked, this, [this] {
+        if (dateTimeSettings_) guarded(dateTimeSettings_);
+    });
+    setStatusBar(messages_);
+}
+
+bool MainWindow::setWallpaper(const std::string& picture, int width, int height) {
+    return area_->setWallpaper(QString::fromStdString(picture), QSize(width, height));
+}
+
+void MainWindow::setHandCursor() {
+    // The hand is shown over the bar and its buttons; ButtonBar sets it on itself.
+}
+
+void MainWindow::createButtonBar(int buttonWidth, int buttonHeight) {
+    bar_ = new ButtonBar(this, QSize(buttonWidth, buttonHeight));
+    connect(bar_, &ButtonBar::dockRequested, this, &MainWindow::dockBar);
+    addDockWidget(Qt::LeftDockWidgetArea, bar_);
+    bar_->arrangeFor(Qt::LeftDockWidgetArea);
+}
+
+void MainWindow::addButton(const launcher::ButtonRow& row, std::function<void()> press) {
+    bar_->addButton(row, [this, press = std::move(press)] { guarded(press); });
+}
+
+void MainWindow::floatButtonBar() {
+    // Near the top-left corner of the client area; the window is not shown yet, so the place
+    // is taken again once it is (see showMaximized).
+    bar_->floatAt(mapToGlobal(QPoint(16, 16)));
+}
+
+void MainWindow::dockBar(Qt::DockWidgetArea area) {
+    addDockWidget(area, bar_);
+    bar_->arrangeFor(area);
+}
+
+void MainWindow::definePictureDialog() {
+    // TODO: the picture dialog (gui::PictureDialog) is defined here once it is available; it
+    // is owned by this window and never shown by the start-up.
+}
+
+void MainWindow::showMaximized(std::function<void()> onOpen) {
+    // A button of the floating bar may have ended the program or closed the window while the
+    // start-up was still waiting for its batch file.
+    if (closed_ || pending_) return;
+    QMainWindow::showMaximized();
+    if (bar_ && bar_->isFloating()) bar_->move(mapToGlobal(QPoint(16, 16)));
+    if (onOpen) guarded(onOpen);
+}
+
+void MainWindow::runEventLoop() {
+    if (!closed_ && !pending_) loop_.exec();
+    if (pending_) {
+        std::exception_ptr e = pending_;
+        pending_ = nullptr;
+        std::rethrow_exception(e);
+    }
+}
+
+void MainWindow::closeWindow() {
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    closed_ = true;
+    if (bar_ && bar_->isFloating()) bar_->hide();
+    loop_.quit();
+    emit closed();
+}
+
+void MainWindow::guarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (...) {
+        // Nothing may unwind through Qt's event dispatch: keep it for runEventLoop.
+        if (!pending_) pending_ = std::current_exception();
+        close();
+        loop_.quit();
+    }
+}
+
+void MainWindow::releaseButtonBar() {
+    if (!bar_) return;
+    removeDockWidget(bar_);
+    delete bar_;
+    bar_ = nullptr;
+}
+
+void MainWindow::releaseIcon() {
+    setWindowIcon(QIcon());
+    icon_ = QIcon();
+}
+
+}  // namespace gui

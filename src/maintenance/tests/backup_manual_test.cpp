@@ -1,0 +1,233 @@
+// The manual backup on real installations: what it copies and how, its boxes and its stamp
+// and setting files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "backup_installation.h"
+#include "maintenance/backup.h"
+#include "platform/runtime/mem_file.h"
+
+namespace {
+
+using backup_testing::Installation;
+using backup_testing::Row;
+using backup_testing::sampleRows;
+using Strings = std::vector<std::string>;
+
+constexpr const char* kBusy = "O backup está sendo processado em outro computador da rede.";
+
+// BIL holds a table of every kind the selection rule names; STK one table; ARC only a saved
+// table (its subfolder is made, empty); BNK no table at all; the other directories are missing.
+struct ManualBackup : ::testing::Test {
+    Installation in;
+    std::vector<Row> clientes = sampleRows(40, "Cliente");
+    std::vector<Row> produtos = sampleRows(25, "Produto");
+    std::vector<Row> temp = sampleRows(4, "Temp");
+    std::vector<Row> ceps = sampleRows(7, "Cep");
+    std::string chosen;  // the system's form of the folder the chooser answers
+
+    void SetUp() override {
+        in.makeTable("BIL", "CLIENTES.DBF", clientes);
+        for (const char* name : {"SAVE01.DBF", "SALVA.DBF", "CEP.DBF", "2010.DBF"})
+            in.makeTable("BIL", name, sampleRows(3, name), false);
+        in.makeTable("BIL", "TEMP1234.DBF", temp);
+        in.makeTable("BIL", "CEPS.DBF", ceps, false);
+        in.makeTable("STK", "PRODUTOS.DBF", produtos);
+        in.makeTable("ARC", "SAVE01.DBF", sampleRows(2, "x"), false);
+        in.writeFile("BNK/LEIAME.TXT", "no tables here");
+        chosen = in.system->systemPath(in.media).value_or("?");
+    }
+
+    std::string copyHost(const std::string& relative) const {
+        return in.media + "/BACKUPVD/" + relative;
+    }
+    // The wait texts the backup must show for `names` of `dir`, in the listing's order.
+    Strings waitTexts(const std::string& dir, const Strings& copied) const {
+        Strings out;
+        for (const auto& name : in.system->listFiles(".\\" + dir, "*.DBF")) {
+            if (std::find(copied.begin(), copied.end(), name) == copied.end()) continue;
+            out.push_back("wait|Aguarde|Copiando arquivo .\\" + dir + "\\" + name + " para " +
+                          chosen + "\\BACKUPVD\\" + dir + "\\" + name);
+        }
+        return out;
+    }
+};
+
+TEST_F(ManualBackup, CopiesTheSelectedTablesUnderTheirAliasWithMemosAndWithoutDeletedRecords) {
+    in.ui.folderAnswers.push_back(in.media);
+    in.ui.yesNoAnswers.push_back(true);
+    bool stampedDuringCopy = false;
+    in.ui.onWait = [&](const std::string&) {
+        stampedDuringCopy = in.isFile(in.host("BACKUP.MEM"));
+    };
+
+    maintenance::BACKUPVD(*in.ctx);
+
+    Strings expected{"folder|Informe a pasta de destino|",
+                     "yesno|Confirmação|Confirma backup para a pasta " + chosen + " ?"};
+    for (const auto& w : waitTexts("BIL", {"CLIENTES.DBF", "TEMP1234.DBF", "CEPS.DBF"}))
+        expected.push_back(w);
+    for (const auto& w : waitTexts("STK", {"PRODUTOS.DBF"})) expected.push_back(w);
+    EXPECT_EQ(in.ui.transcript(), expected);
+    EXPECT_FALSE(in.ui.calls[1].defaultYes) << "No is the default answer";
+
+    EXPECT_EQ(Installation::listHost(in.media + "/BACKUPVD"), (Strings{"ARC", "BIL", "STK"}));
+    EXPECT_EQ(
+        Installation::listHost(copyHost("BIL")),
+        (Strings{"CEPS.DBF", "CLIENTES.DBF", "CLIENTES.FPT", "TEMP1234.DBF", "TEMP1234.FPT"}));
+    EXPECT_EQ(Installation::listHost(copyHost("STK")), (Strings{"PRODUTOS.DBF", "PRODUTOS.FPT"}));
+    EXPECT_EQ(Installation::listHost(copyHost("ARC")), Strings{});
+
+    EXPECT_EQ(backup_testing::readWithDbfread(copyHost("BIL/CLIENTES.DBF")),
+              backup_testing::expectedCopy(clientes));
+    EXPECT_EQ(backup_testing::readWithDbfread(copyHost("BIL/TEMP1234.DBF")),
+              backup_testing::expectedCopy(temp));
+    EXPECT_EQ(backup_testing::readWithDbfread(copyHost("BIL/CEPS.DBF"), false),
+              backup_testing::expectedCopy(ceps, false));
+    EXPECT_EQ(backup_testing::readWithDbfread(copyHost("STK/PRODUTOS.DBF")),
+              backup_testing::expectedCopy(produtos));
+    // The sources are untouched: deleted records still there, nothing left locked or open.
+    std::string source = backup_testing::expectedCopy(clientes);
+    source.replace(source.rfind("deleted 0"), 9, "deleted 13");
+    EXPECT_EQ(backup_testing::readWithDbfread(in.host("BIL/CLIENTES.DBF")), source);
+    EXPECT_TRUE(in.db->aliases().empty());
+
+    EXPECT_TRUE(stampedDuringCopy);
+    EXPECT_FALSE(in.isFile(in.host("BACKUP.MEM")));
+    EXPECT_TRUE(in.ui.callsOf("error").empty());
+
+    // The chosen folder is remembered for the next backup, on any workstation.
+    in.vars.setPublic("CDIRBKP", std::string());
+    ASSERT_TRUE(rt::MEMRESTORE({in.vars, in.errors, *in.system}, "DIRBKP.MEM"));
+    EXPECT_EQ(in.vars.text("CDIRBKP"), chosen);
+}
+
+TEST_F(ManualBackup, ASecondBackupReplacesTheCopiesAndKeepsCopiesOfVanishedTables) {
+    for (int run = 0; run < 2; ++run) {
+        in.ui.folderAnswers.push_back(in.media);
+        in.ui.yesNoAnswers.push_back(true);
+        if (run == 1) {
+            std::filesystem::remove(in.host("BIL/TEMP1234.DBF"));
+            std::filesystem::remove(in.host("BIL/TEMP1234.FPT"));
+            clientes.resize(10);
+            clientes.push_back({77, "Novo", "memo novo", false});
+            std::filesystem::remove(in.host("BIL/CLIENTES.DBF"));
+            std::filesystem::remove(in.host("BIL/CLIENTES.FPT"));
+            in.makeTable("BIL", "CLIENTES.DBF", clientes);
+        }
+        maintenance::BACKUPVD(*in.ctx);
+    }
+    // The folder chosen the first time is proposed the second time.
+    EXPECT_EQ(in.ui.callsOf("folder").back().text, chosen);
+    EXPECT_EQ(backup_testing::readWithDbfread(copyHost("BIL/CLIENTES.DBF")),
+              backup_testing::expectedCopy(clientes));
+    EXPECT_EQ(backup_testing::readWithDbfread(copyHost("BIL/TEMP1234.DBF")),
+              backup_testing::expectedCopy(temp));
+    for (const auto& name : Installation::listHost(copyHost("BIL")))
+        EXPECT_NE(name.substr(0, 1), "~") << "temporary file left behind: " << name;
+}
+
+// The busy stamp: today's refuses with the one box and stays; yesterday's is written anew.
+TEST_F(ManualBackup, BusyStampOfTodayRefusesAndOneOfYesterdayIsRewritten) {
+    in.writeFile("BACKUP.MEM", "\x1A");
+    maintenance::BACKUPVD(*in.ctx);
+    EXPECT_EQ(in.ui.transcript(), (Strings{std::string("stop|Atenção|") + kBusy}));
+    EXPECT_TRUE(in.isFile(in.host("BACKUP.MEM"))) << "another workstation's stamp is kept";
+    EXPECT_FALSE(in.isDir(in.media + "/BACKUPVD"));
+
+    in.ui.calls.clear();
+    Installation::age(in.host("BACKUP.MEM"), 1);
+    in.ui.folderAnswers.push_back(in.media);
+    in.ui.yesNoAnswers.push_back(true);
+    std::string stampDuringCopy;
+    in.ui.onWait = [&](const std::string&) {
+        stampDuringCopy = Installation::readHost(in.host("BACKUP.MEM"));
+    };
+    maintenance::BACKUPVD(*in.ctx);
+    EXPECT_EQ(in.ui.callsOf("stop").size(), 0u);
+    EXPECT_EQ(in.ui.callsOf("wait").size(), 4u);
+    // Written anew with every variable of the moment (CDIRBKP among them).
+    EXPECT_NE(stampDuringCopy.find("CDIRBKP"), std::string::npos);
+    EXPECT_FALSE(in.isFile(in.host("BACKUP.MEM")));
+}
+
+// Every way out after the stamp was written removes it; what else stays is per way out.
+TEST_F(ManualBackup, EveryEarlyEndRemovesTheStamp) {
+    // A folder chosen earlier, kept in DIRBKP.MEM.
+    in.vars.setPublic("CDIRBKP", std::string("Z:\\ANTES"));
+    rt::MEMSAVE({in.vars, in.errors, *in.system}, "DIRBKP.MEM", "CDIRBKP");
+    in.vars.setPublic("CDIRBKP", std::string());
+    const std::string setting = Installation::readHost(in.host("DIRBKP.MEM"));
+
+    // Cancelled chooser: nothing made, the setting unchanged, no message.
+    in.ui.folderAnswers.push_back("");
+    maintenance::BACKUPVD(*in.ctx);
+    EXPECT_EQ(in.ui.transcript(), (Strings{"folder|Informe a pasta de destino|Z:\\ANTES"}));
+    EXPECT_EQ(Installation::readHost(in.host("DIRBKP.MEM")), setting);
+    EXPECT_FALSE(in.isDir(in.media + "/BACKUPVD"));
+    EXPECT_FALSE(in.isFile(in.host("BACKUP.MEM")));
+
+    // No at the confirmation: the new folder is remembered and BACKUPVD made, but empty.
+    in.ui.calls.clear();
+    in.ui.folderAnswers.push_back(in.media);
+    in.ui.yesNoAnswers.push_back(false);
+    maintenance::BACKUPVD(*in.ctx);
+    EXPECT_EQ(in.ui.callsOf("wait").size(), 0u);
+    EXPECT_TRUE(in.isDir(in.media + "/BACKUPVD"));
+    EXPECT_EQ(Installation::listHost(in.media + "/BACKUPVD"), Strings{});
+    EXPECT_NE(Installation::readHost(in.host("DIRBKP.MEM")).find(chosen), std::string::npos);
+    EXPECT_FALSE(in.isFile(in.host("BACKUP.MEM")));
+
+    // A folder in which BACKUPVD cannot be made (a file stands in the way).
+    in.ui.calls.clear();
+    in.writeFile("../media2/BACKUPVD", "a file, not a folder");
+    const std::string blocked = in.system->systemPath(in.root + "/media2").value_or("?");
+    in.ui.folderAnswers.push_back(in.root + "/media2");
+    maintenance::BACKUPVD(*in.ctx);
+    EXPECT_EQ(in.ui.transcript(),
+              (Strings{"folder|Informe a pasta de destino|" + chosen,
+                       "stop|Atenção|Não foi possível criar a pasta " + blocked + "\\BACKUPVD"}));
+    EXPECT_FALSE(in.isFile(in.host("BACKUP.MEM")));
+
+    // The program ended while a table is copied: the stamp goes, the table is closed.
+    in.ui.calls.clear();
+    in.ui.folderAnswers.push_back(in.media);
+    in.ui.yesNoAnswers.push_back(true);
+    in.ui.onWait = [](const std::string&) { throw rt::ProgramExit("quit"); };
+    EXPECT_THROW(maintenance::BACKUPVD(*in.ctx), rt::ProgramExit);
+    EXPECT_FALSE(in.isFile(in.host("BACKUP.MEM")));
+    EXPECT_TRUE(in.db->aliases().empty());
+}
+
+// Tables held by other programs, damaged ones and one whose alias is in use are skipped
+// without a word; the others are copied.
+TEST_F(ManualBackup, TablesThatCannotBeOpenedLockedOrReadAreSkippedSilently) {
+    in.writeFile("STK/ESTRAGO.DBF", std::string("\x03\x7D\x01\x01", 4));  // cut in its header
+    in.makeTable("STK", "ALIAS.DBF", sampleRows(3, "a"), false);
+    dbf::Table* open = in.db->use(".\\STK\\ALIAS.DBF");  // the launcher has it open already
+    ASSERT_NE(open, nullptr);
+    backup_testing::Holder exclusive(in.host("BIL/CLIENTES.DBF"),
+                                     backup_testing::Holder::Mode::Exclusive);
+    backup_testing::Holder record(in.host("STK/PRODUTOS.DBF"),
+                                  backup_testing::Holder::Mode::RecordLock);
+    in.ui.folderAnswers.push_back(in.media);
+    in.ui.yesNoAnswers.push_back(true);
+
+    maintenance::BACKUPVD(*in.ctx);
+
+    EXPECT_EQ(in.ui.callsOf("error").size(), 0u);
+    EXPECT_EQ(in.ui.callsOf("stop").size(), 0u);
+    Strings waits;
+    for (const auto& c : in.ui.callsOf("wait")) waits.push_back(c.text);
+    EXPECT_EQ(waits.size(), 2u);  // TEMP1234 and CEPS only
+    EXPECT_EQ(Installation::listHost(copyHost("BIL")),
+              (Strings{"CEPS.DBF", "TEMP1234.DBF", "TEMP1234.FPT"}));
+    EXPECT_EQ(Installation::listHost(copyHost("STK")), Strings{});
+    EXPECT_FALSE(in.isFile(in.inst + "/Error.log"));
+    EXPECT_EQ(in.db->aliases(), Strings{"ALIAS"});  // the launcher's own area is left alone
+    EXPECT_FALSE(in.isFile(in.host("BACKUP.MEM")));
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// What the generation and the restore of the transfer archive share: their batch files in the
+// installation directory, the warning that opens both, and the deletion of an archive that is
+// tried a bounded number of times (another program may hold it open).
+#include <string>
+#include <vector>
+
+struct Context;
+
+namespace maintenance {
+
+inline constexpr const char* kTransferArchive = "TRANBOFF.ARJ";
+inline constexpr const char* kArchiver = "ARJ.EXE";
+
+// First paragraph of the opening question of both operations.
+inline constexpr const char* kCloseModulesWarning =
+    "Antes de executar esta operação certifique-se de que nenhum módulo do sistema esteja "
+    "aberto. Se este computador estiver em uma rede, certifique-se também de que nenhum módulo "
+    "do sistema esteja aberto em outro computador da rede.\r\n\r\n";
+inline constexpr const char* kAskForArchiver =
+    "Solicite à Vordana Informática a instalação do arquivo ARJ.EXE";
+
+// Creates the batch file empty (an existing one is emptied); false when it cannot be made.
+bool createEmptyBatch(Context& ctx, const std::string& name);
+// Replaces the batch file's content by `lines`, each ended by CR LF; false on failure.
+bool writeBatch(Context& ctx, const std::string& name, const std::vector<std::string>& lines);
+// Deletes `path` (the system's own form), trying again a few times while it still exists;
+// true once it is gone.
+bool deleteWithRetries(Context& ctx, const std::string& path);
+
+}  // namespace maintenance

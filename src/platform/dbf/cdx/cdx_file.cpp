@@ -1,0 +1,222 @@
+#include "cdx_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+namespace dbf::cdx {
+
+namespace {
+
+std::string trimmedName(std::string_view key) {
+    size_t n = key.size();
+    while (n > 0 && (key[n - 1] == ' ' || key[n - 1] == '\0')) --n;
+    return std::string(key.substr(0, n));
+}
+
+bool bareName(const std::string& e) {
+    std::string s = e;
+    if (auto arrow = s.rfind("->"); arrow != std::string::npos) s = s.substr(arrow + 2);
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!(std::isalnum(uint8_t(c)) || c == '_')) return false;
+    return true;
+}
+
+// A tag does not record its key type. Text keys are the rule; an 8-byte key on a bare field
+// name may be a number or a date, told apart by the stored bytes (an encoded double almost
+// never reads as printable text).
+char guessKeyType(CdxTag& tag) {
+    const TagInfo& info = tag.info();
+    if (!bareName(info.keyExpression)) return 'C';
+    if (info.keyLength == 1) {
+        if (!tag.first()) return 'C';
+        const char c = tag.key()[0];
+        return c == 'T' || c == 'F' ? 'L' : 'C';
+    }
+    if (info.keyLength != 8 || !tag.first()) return 'C';
+    auto printable = [](std::string_view k) {
+        return std::all_of(k.begin(), k.end(),
+                           [](char c) { return uint8_t(c) >= 0x20 && uint8_t(c) < 0x7F; });
+    };
+    if (printable(tag.key())) return 'C';
+    tag.setKeyType('N');
+    auto dateLike = [](double v) {
+        return v == 0.0 || (v == double(int64_t(v)) && v >= 1721426.0 && v <= 5373484.0);
+    };
+    bool dates = tag.first() && dateLike(decodeNumericKey(tag.key()));
+    if (dates && tag.last())
+        dates = dateLike(decodeNumericKey(tag.key())) && decodeNumericKey(tag.key()) != 0.0;
+    return dates ? 'D' : 'N';
+}
+
+}  // namespace
+
+CdxFile::~CdxFile() {
+    // The table flushes before it closes and sees errors there; here nothing may throw.
+    try {
+        if (file_ && file_->writable() && file_->dirty()) {
+            bumpVersion(0);
+            for (auto& t : tags_) bumpVersion(t->headerOffset());
+            file_->flush();
+        }
+    } catch (...) {
+    }
+}
+
+void CdxFile::report(const CdxError& e, const std::string& operation) {
+    rt::Error err;
+    err.severity = rt::Severity::Error;
+    err.subsystem = "DBFCDX";
+    err.genCode = e.genCode;
+    err.subCode = e.subCode;
+    err.description = e.genCode == rt::gencode::kCorruption ? "Corruption detected"
+                      : e.genCode == rt::gencode::kRead     ? "Read error"
+                      : e.genCode == rt::gencode::kWrite    ? "Write error"
+                      : e.genCode == rt::gencode::kCreate   ? "Create error"
+                                                            : "Open error";
+    err.description += std::string(": ") + e.what();
+    err.operation = operation;
+    err.fileName = path_;
+    err.osCode = e.osCode;
+    err.canDefault = true;
+    errors_.raise(err);
+}
+
+std::unique_ptr<CdxFile> CdxFile::open(const std::string& hostPath, bool writable,
+                                       rt::ErrorHandler& errors) {
+    std::unique_ptr<CdxFile> f(new CdxFile(hostPath, errors));
+    for (;;) {
+        int fd = ::open(hostPath.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+        if (fd < 0) {
+            rt::Error err;
+            err.subsystem = "DBFCDX";
+            err.genCode = rt::gencode::kOpen;
+            err.subCode = kSubOpen;
+            err.description = "Open error";
+            err.operation = "open index";
+            err.fileName = hostPath;
+            err.osCode = errno;
+            err.canRetry = true;
+            err.canDefault = true;
+            if (errors.raise(err) == rt::ErrorAction::Retry) continue;
+            return nullptr;
+        }
+        try {
+            f->load(fd, writable);
+            return f;
+        } catch (const CdxError& e) {
+            f->tags_.clear();
+            f->file_.reset();
+            f->report(e, "open index");
+            return nullptr;
+        }
+    }
+}
+
+void CdxFile::load(int fd, bool writable) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        throw CdxError(rt::gencode::kRead, kSubRead, "cannot read the file size", err);
+    }
+    file_ = std::make_unique<PageFile>(fd, uint64_t(st.st_size), writable);
+    if (file_->size() < kHeaderSize + kPageSize)
+        throw CdxError::corrupt("file too short for an index");
+
+    const uint8_t* h = file_->page(0);
+    const uint32_t dirRoot = le32(h + kHdrRoot);
+    const int dirKeyLength = le16(h + kHdrKeyLength);
+    if (dirKeyLength < 1 || dirKeyLength > kMaxKeyLength)
+        throw CdxError::corrupt("tag directory key length " + std::to_string(dirKeyLength));
+    if (!(h[kHdrOptions] & kOptCompound)) throw CdxError::corrupt("not a compound index");
+
+    // The directory is a tag of its own: tag names pointing to tag headers.
+    TagInfo dirInfo;
+    dirInfo.keyLength = dirKeyLength;
+    std::optional<CdxError> dirError;
+    CdxTag directory(*file_, 0, dirRoot, dirInfo, [&](const CdxError& e, const std::string&) {
+        if (!dirError) dirError = e;
+    });
+    std::vector<std::pair<uint32_t, std::string>> headers;
+    for (bool ok = directory.first(); ok; ok = directory.next()) {
+        if (headers.size() > file_->pageCount()) throw CdxError::corrupt("tag directory loops");
+        headers.emplace_back(directory.recno(), trimmedName(directory.key()));
+    }
+    if (dirError) throw *dirError;
+
+    std::sort(headers.begin(), headers.end());
+    for (size_t i = 0; i < headers.size(); ++i) {
+        const uint32_t at = headers[i].first;
+        if (at % kPageSize || at < kHeaderSize || uint64_t(at) + kHeaderSize > file_->size() ||
+            (i > 0 && headers[i - 1].first == at))
+            throw CdxError::corrupt("tag " + headers[i].second + " header outside the file");
+        uint8_t th[kHeaderSize];
+        std::memcpy(th, file_->page(at), kPageSize);
+        std::memcpy(th + kPageSize, file_->page(at + kPageSize), kPageSize);
+        TagInfo info;
+        info.name = headers[i].second;
+        info.keyLength = le16(th + kHdrKeyLength);
+        if (info.keyLength < 1 || info.keyLength > kMaxKeyLength)
+            throw CdxError::corrupt("tag " + info.name + " key length " +
+                                    std::to_string(info.keyLength));
+        info.unique = th[kHdrOptions] & kOptUnique;
+        info.descending = le16(th + kHdrDescending) != 0;
+        const char* pool = reinterpret_cast<const char*>(th + kHdrExprPool);
+        const size_t keyLen = strnlen(pool, kHdrExprPoolSize);
+        info.keyExpression.assign(pool, keyLen);
+        if (keyLen + 1 < kHdrExprPoolSize)
+            info.forExpression.assign(pool + keyLen + 1,
+                                      strnlen(pool + keyLen + 1, kHdrExprPoolSize - keyLen - 1));
+        const uint32_t root = le32(th + kHdrRoot);
+        if (root % kPageSize || root < kHeaderSize || uint64_t(root) + kPageSize > file_->size())
+            throw CdxError::corrupt("tag " + info.name + " root outside the file");
+        auto tag = std::make_unique<CdxTag>(
+            *file_, at, root, info,
+            [this](const CdxError& e, const std::string& op) { report(e, op); });
+        // The guess walks the tag; damage found there is reported when the tag is used.
+        std::optional<CdxError> guessError;
+        CdxTag probe(*file_, at, root, info,
+                     [&](const CdxError& e, const std::string&) { guessError = e; });
+        const char type = guessKeyType(probe);
+        if (type != 'C') tag->setKeyType(type);
+        tags_.push_back(std::move(tag));
+    }
+}
+
+void CdxFile::bumpVersion(uint32_t header) {
+    uint8_t buf[kPageSize];
+    std::memcpy(buf, file_->page(header), kPageSize);
+    putLe32(buf + kHdrVersion, le32(buf + kHdrVersion) + 1);
+    file_->write(header, buf);
+}
+
+void CdxFile::flush() {
+    if (!file_ || !file_->writable() || !file_->dirty()) return;
+    try {
+        // Other programs watch the change counters to know that their cached pages are stale.
+        bumpVersion(0);
+        for (auto& t : tags_) bumpVersion(t->headerOffset());
+        file_->flush();
+    } catch (const CdxError& e) {
+        report(e, "flush index");
+    }
+}
+
+}  // namespace dbf::cdx
+
+namespace dbf {
+
+std::unique_ptr<IndexFile> openCdx(const std::string& hostPath, bool writable,
+                                   rt::ErrorHandler& errors) {
+    return cdx::CdxFile::open(hostPath, writable, errors);
+}
+
+}  // namespace dbf

@@ -1,0 +1,559 @@
+#include "cdx_tag.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace dbf::cdx {
+
+namespace {
+
+constexpr int kMaxDepth = 40;  // deeper than any real tree: a page pointing back ends here
+
+char fillFor(char keyType) {
+    return keyType == 'N' || keyType == 'D' ? kBinaryFill : kCharFill;
+}
+
+bool prefixBefore(std::string_view key, std::string_view prefix, bool orEqual) {
+    const int c = std::memcmp(key.data(), prefix.data(), prefix.size());
+    return orEqual ? c <= 0 : c < 0;
+}
+
+}  // namespace
+
+CdxTag::CdxTag(PageFile& file, uint32_t header, uint32_t root, TagInfo info, Reporter report)
+    : file_(file),
+      header_(header),
+      root_(root),
+      info_(std::move(info)),
+      codec_(info_.keyLength, fillFor(info_.keyType)),
+      report_(std::move(report)),
+      kl_(info_.keyLength) {}
+
+void CdxTag::setKeyType(char keyType) {
+    info_.keyType = keyType;
+    codec_.setFill(fillFor(keyType));
+    end_ = true;
+}
+
+bool CdxTag::guarded(const char* operation, const std::function<bool()>& body) {
+    try {
+        return body();
+    } catch (const CdxError& e) {
+        end_ = true;
+        report_(e, operation);
+        return false;
+    }
+}
+
+std::string CdxTag::normalized(std::string_view key) const {
+    std::string k(key.substr(0, size_t(kl_)));
+    k.resize(size_t(kl_), codec_.fill());
+    return k;
+}
+
+std::string_view CdxTag::key() const {
+    return end_ ? std::string_view() : cur_.key(size_t(pos_), kl_);
+}
+
+void CdxTag::load(uint32_t page, Node& into) {
+    if (page < kHeaderSize)
+        throw CdxError::corrupt("page offset " + std::to_string(page) + " inside the file header");
+    codec_.decode(file_.page(page), page, into);
+}
+
+void CdxTag::descend(const Before& before, std::vector<PathStep>* path, Node& leaf) {
+    uint32_t page = root_;
+    const size_t entry = size_t(kl_) + 8;
+    for (int depth = 0;; ++depth) {
+        if (depth > kMaxDepth) throw CdxError::corrupt("index pages point back to each other");
+        if (page < kHeaderSize)
+            throw CdxError::corrupt("page offset " + std::to_string(page) +
+                                    " inside the file header");
+        const uint8_t* p = file_.page(page);
+        const uint16_t attributes = NodeCodec::attributesOf(p);
+        if (attributes > (kAttrRoot | kAttrLeaf))
+            throw CdxError::corrupt("bad node type " + std::to_string(attributes));
+        if (attributes & kAttrLeaf) {
+            load(page, leaf);
+            return;
+        }
+        uint32_t child;
+        if (path) {
+            Node n;
+            codec_.decode(p, page, n);
+            size_t lo = 0, hi = n.count();
+            while (lo < hi) {
+                const size_t mid = (lo + hi) / 2;
+                if (before(n.key(mid, kl_), n.recnos[mid]))
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            const size_t i = std::min(lo, n.count() - 1);
+            child = n.children[i];
+            path->push_back({std::move(n), i});
+        } else {
+            // Seeks read the interior page in place: no copy on the hot path.
+            const size_t count = le16(p + kNodeKeyCount);
+            if (count == 0 || count * entry > kInteriorArea)
+                throw CdxError::corrupt("interior page with " + std::to_string(count) + " keys");
+            const uint8_t* e = p + kInteriorEntries;
+            size_t lo = 0, hi = count;
+            while (lo < hi) {
+                const size_t mid = (lo + hi) / 2;
+                const uint8_t* m = e + mid * entry;
+                if (before(std::string_view(reinterpret_cast<const char*>(m), size_t(kl_)),
+                           be32(m + kl_)))
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            child = be32(e + std::min(lo, count - 1) * entry + kl_ + 4);
+        }
+        if (child == page) throw CdxError::corrupt("index page points to itself");
+        page = child;
+    }
+}
+
+void CdxTag::edge(bool leftmost) {
+    uint32_t page = root_;
+    const size_t entry = size_t(kl_) + 8;
+    for (int depth = 0;; ++depth) {
+        if (depth > kMaxDepth) throw CdxError::corrupt("index pages point back to each other");
+        if (page < kHeaderSize)
+            throw CdxError::corrupt("page offset " + std::to_string(page) +
+                                    " inside the file header");
+        const uint8_t* p = file_.page(page);
+        const uint16_t attributes = NodeCodec::attributesOf(p);
+        if (attributes > (kAttrRoot | kAttrLeaf))
+            throw CdxError::corrupt("bad node type " + std::to_string(attributes));
+        if (attributes & kAttrLeaf) break;
+        const size_t count = le16(p + kNodeKeyCount);
+        if (count == 0 || count * entry > kInteriorArea)
+            throw CdxError::corrupt("interior page with " + std::to_string(count) + " keys");
+        const uint32_t child =
+            be32(p + kInteriorEntries + (leftmost ? 0 : count - 1) * entry + kl_ + 4);
+        if (child == page) throw CdxError::corrupt("index page points to itself");
+        page = child;
+    }
+    load(page, cur_);
+    pos_ = leftmost ? 0 : long(cur_.count()) - 1;
+}
+
+bool CdxTag::settleForward() {
+    while (pos_ >= long(cur_.count())) {
+        if (cur_.right == kNone) return false;
+        const uint32_t next = uint32_t(cur_.right);
+        if (next == cur_.page || ++steps_ > file_.pageCount() + 2)
+            throw CdxError::corrupt("leaf pages chained in a loop");
+        load(next, cur_);
+        if (!cur_.leaf()) throw CdxError::corrupt("sibling of a leaf page is not a leaf");
+        pos_ = 0;
+    }
+    return true;
+}
+
+bool CdxTag::step(bool forward) {
+    const long savedPos = pos_;
+    const bool crossing = forward ? pos_ + 1 >= long(cur_.count()) : pos_ == 0;
+    Node saved;
+    if (crossing) saved = cur_;
+    bool ok;
+    if (forward) {
+        ++pos_;
+        ok = settleForward();
+    } else {
+        --pos_;
+        ok = true;
+        while (pos_ < 0) {
+            if (cur_.left == kNone) {
+                ok = false;
+                break;
+            }
+            const uint32_t prev = uint32_t(cur_.left);
+            if (prev == cur_.page || ++steps_ > file_.pageCount() + 2)
+                throw CdxError::corrupt("leaf pages chained in a loop");
+            load(prev, cur_);
+            if (!cur_.leaf()) throw CdxError::corrupt("sibling of a leaf page is not a leaf");
+            pos_ = long(cur_.count()) - 1;
+        }
+    }
+    if (!ok) {
+        if (crossing) cur_ = std::move(saved);
+        pos_ = savedPos;
+    }
+    return ok;
+}
+
+bool CdxTag::first() {
+    return guarded("first", [&] {
+        steps_ = 0;
+        end_ = true;
+        const bool asc = !info_.descending;
+        edge(asc);
+        // An empty leaf at the edge (a tree others left so) is passed over.
+        bool ok = asc ? settleForward() : (pos_ >= 0 || step(false));
+        end_ = !ok || cur_.count() == 0;
+        return !end_;
+    });
+}
+
+bool CdxTag::last() {
+    return guarded("last", [&] {
+        steps_ = 0;
+        end_ = true;
+        const bool asc = !info_.descending;
+        edge(!asc);
+        bool ok = asc ? (pos_ >= 0 || step(false)) : settleForward();
+        end_ = !ok || cur_.count() == 0;
+        return !end_;
+    });
+}
+
+bool CdxTag::next() {
+    if (end_) return false;
+    return guarded("next", [&] {
+        if (!step(!info_.descending)) end_ = true;
+        return !end_;
+    });
+}
+
+bool CdxTag::prev() {
+    if (end_) return last();
+    return guarded("prev", [&] { return step(info_.descending); });
+}
+
+bool CdxTag::physicalSeek(std::string_view prefix, bool after) {
+    const Before before = [&](std::string_view k, uint32_t) {
+        return prefixBefore(k, prefix, after);
+    };
+    descend(before, nullptr, cur_);
+    size_t lo = 0, hi = cur_.count();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (before(cur_.key(mid, kl_), 0))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    pos_ = long(lo);
+    end_ = !settleForward();
+    return !end_;
+}
+
+bool CdxTag::seek(std::string_view key) {
+    return guarded("seek", [&] {
+        steps_ = 0;
+        const std::string prefix(key.substr(0, size_t(kl_)));
+        if (!info_.descending) {
+            physicalSeek(prefix, false);
+        } else {
+            // In a descending walk the first entry not before the key is the physically last
+            // entry whose leading bytes are not above it.
+            if (!physicalSeek(prefix, true)) {
+                edge(false);
+                end_ = !(pos_ >= 0 || step(false)) || cur_.count() == 0;
+            } else {
+                end_ = !step(false);
+            }
+        }
+        return !end_ &&
+               std::memcmp(cur_.key(size_t(pos_), kl_).data(), prefix.data(), prefix.size()) == 0;
+    });
+}
+
+bool CdxTag::find(std::string_view key, uint32_t recno) {
+    return guarded("find", [&] {
+        steps_ = 0;
+        const std::string k = normalized(key);
+        descend([&](std::string_view e, uint32_t r) { return e < k || (e == k && r < recno); },
+                nullptr, cur_);
+        size_t lo = 0, hi = cur_.count();
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            const std::string_view e = cur_.key(mid, kl_);
+            if (e < k || (e == k && cur_.recnos[mid] < recno))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        pos_ = long(lo);
+        end_ = !settleForward() || cur_.key(size_t(pos_), kl_) != k ||
+               cur_.recnos[size_t(pos_)] != recno;
+        return !end_;
+    });
+}
+
+// --- maintenance ------------------------------------------------------------------------
+
+void CdxTag::requireWritable() const {
+    if (!file_.writable()) throw CdxError(rt::gencode::kWrite, kSubWrite, "index opened read-only");
+}
+
+void CdxTag::rememberPosition(std::string& key, uint32_t& recno, bool& had) const {
+    had = !end_;
+    if (had) {
+        key = std::string(this->key());
+        recno = this->recno();
+    }
+}
+
+void CdxTag::restorePosition(const std::string& key, uint32_t recno, bool had) {
+    if (had)
+        find(key, recno);
+    else
+        end_ = true;
+}
+
+void CdxTag::writeNode(const Node& node) {
+    uint8_t buf[kPageSize];
+    if (node.leaf()) {
+        if (!codec_.encodeLeaf(node, 0, node.count(), buf))
+            throw CdxError::corrupt("keys do not fit in a leaf page");
+    } else {
+        if (node.count() > size_t(codec_.interiorCapacity()))
+            throw CdxError::corrupt("keys do not fit in an interior page");
+        codec_.encodeInterior(node, 0, node.count(), buf);
+    }
+    file_.write(node.page, buf);
+}
+
+void CdxTag::patchSibling(int32_t page, bool leftPointer, int32_t value) {
+    if (page == kNone) return;
+    if (uint32_t(page) < kHeaderSize)
+        throw CdxError::corrupt("sibling page inside the file header");
+    uint8_t buf[kPageSize];
+    std::memcpy(buf, file_.page(uint32_t(page)), kPageSize);
+    putLe32(buf + (leftPointer ? kNodeLeft : kNodeRight), uint32_t(value));
+    file_.write(uint32_t(page), buf);
+}
+
+void CdxTag::setRoot(uint32_t page) {
+    uint8_t buf[kPageSize];
+    std::memcpy(buf, file_.page(header_), kPageSize);
+    putLe32(buf + kHdrRoot, page);
+    file_.write(header_, buf);
+    root_ = page;
+}
+
+void CdxTag::updateSeparator(std::vector<PathStep>& path, std::string_view key, uint32_t recno) {
+    for (size_t level = path.size(); level-- > 0;) {
+        PathStep& s = path[level];
+        if (s.node.key(s.index, kl_) == key && s.node.recnos[s.index] == recno) return;
+        s.node.keys.replace(s.index * size_t(kl_), size_t(kl_), key);
+        s.node.recnos[s.index] = recno;
+        writeNode(s.node);
+        if (s.index + 1 != s.node.count()) return;
+    }
+}
+
+void CdxTag::storeNode(Node& node, std::vector<PathStep>& path, bool appending) {
+    const size_t n = node.count();
+    const bool fits = node.leaf() ? codec_.leafBytes(node, 0, n) <= kLeafAreaSize
+                                  : n <= size_t(codec_.interiorCapacity());
+    if (fits) {
+        writeNode(node);
+        if (n) {
+            const std::string last(node.key(n - 1, kl_));
+            updateSeparator(path, last, node.recnos[n - 1]);
+        }
+        return;
+    }
+    // Split: the right half moves to a new page. Appends at the very end keep the left page
+    // full, so that a file filled in key order stays dense.
+    size_t k = 0;
+    if (node.leaf()) {
+        if (appending && codec_.leafBytes(node, 0, n - 1) <= kLeafAreaSize) {
+            k = n - 1;
+        } else {
+            for (size_t d = 0; d < n && k == 0; ++d) {
+                for (size_t cand : {n / 2 - std::min(d, n / 2), n / 2 + d}) {
+                    if (cand >= 1 && cand < n && codec_.leafBytes(node, 0, cand) <= kLeafAreaSize &&
+                        codec_.leafBytes(node, cand, n) <= kLeafAreaSize) {
+                        k = cand;
+                        break;
+                    }
+                }
+            }
+            if (k == 0) throw CdxError::corrupt("keys do not fit in two leaf pages");
+        }
+    } else {
+        k = appending ? n - 1 : n / 2;
+    }
+    Node right;
+    right.attributes = uint16_t(node.attributes & ~kAttrRoot);
+    right.page = file_.allocate();
+    right.left = int32_t(node.page);
+    right.right = node.right;
+    right.keys = node.keys.substr(k * size_t(kl_));
+    right.recnos.assign(node.recnos.begin() + long(k), node.recnos.end());
+    if (!node.leaf()) right.children.assign(node.children.begin() + long(k), node.children.end());
+    node.keys.resize(k * size_t(kl_));
+    node.recnos.resize(k);
+    if (!node.leaf()) node.children.resize(k);
+    patchSibling(node.right, true, int32_t(right.page));
+    node.right = int32_t(right.page);
+    const bool wasRoot = node.root();
+    node.attributes = uint16_t(node.attributes & ~kAttrRoot);
+    writeNode(node);
+    writeNode(right);
+    const std::string leftLast(node.key(k - 1, kl_));
+    const std::string rightLast(right.key(right.count() - 1, kl_));
+    if (wasRoot) {
+        Node root;
+        root.attributes = kAttrRoot;
+        root.page = file_.allocate();
+        root.keys = leftLast + rightLast;
+        root.recnos = {node.recnos.back(), right.recnos.back()};
+        root.children = {node.page, right.page};
+        writeNode(root);
+        setRoot(root.page);
+        return;
+    }
+    PathStep parent = std::move(path.back());
+    path.pop_back();
+    Node& p = parent.node;
+    const size_t i = parent.index;
+    p.keys.replace(i * size_t(kl_), size_t(kl_), leftLast);
+    p.recnos[i] = node.recnos.back();
+    p.keys.insert((i + 1) * size_t(kl_), rightLast);
+    p.recnos.insert(p.recnos.begin() + long(i + 1), right.recnos.back());
+    p.children.insert(p.children.begin() + long(i + 1), right.page);
+    storeNode(p, path, appending && i + 2 == p.count() && p.right == kNone);
+}
+
+void CdxTag::deleteNode(Node& node, std::vector<PathStep>& path) {
+    patchSibling(node.left, false, node.right);
+    patchSibling(node.right, true, node.left);
+    file_.release(node.page);
+    if (path.empty()) return;
+    PathStep parent = std::move(path.back());
+    path.pop_back();
+    Node& p = parent.node;
+    const size_t i = parent.index;
+    p.keys.erase(i * size_t(kl_), size_t(kl_));
+    p.recnos.erase(p.recnos.begin() + long(i));
+    p.children.erase(p.children.begin() + long(i));
+    if (p.count() == 0) {
+        if (p.root()) {
+            p.attributes = kAttrRoot | kAttrLeaf;  // the tree is empty again
+            p.left = p.right = kNone;
+            writeNode(p);
+        } else {
+            deleteNode(p, path);
+        }
+        return;
+    }
+    storeNode(p, path, false);
+}
+
+void CdxTag::collapseRoot() {
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        Node r;
+        load(root_, r);
+        if (r.leaf() || r.count() != 1) return;
+        Node child;
+        load(r.children[0], child);
+        child.attributes = uint16_t(child.attributes | kAttrRoot);
+        child.left = child.right = kNone;
+        writeNode(child);
+        file_.release(r.page);
+        setRoot(child.page);
+    }
+}
+
+void CdxTag::insert(std::string_view key, uint32_t recno) {
+    guarded("insert", [&] {
+        requireWritable();
+        const std::string k = normalized(key);
+        std::string keptKey;
+        uint32_t keptRecno = 0;
+        bool had = false;
+        rememberPosition(keptKey, keptRecno, had);
+        // A unique tag holds the first record of each key only.
+        if (info_.unique && physicalSeek(k, false) && cur_.key(size_t(pos_), kl_) == k) {
+            restorePosition(keptKey, keptRecno, had);
+            return true;
+        }
+        std::vector<PathStep> path;
+        Node leaf;
+        descend([&](std::string_view e, uint32_t r) { return e < k || (e == k && r < recno); },
+                &path, leaf);
+        size_t pos = 0;
+        while (pos < leaf.count() &&
+               (leaf.key(pos, kl_) < k || (leaf.key(pos, kl_) == k && leaf.recnos[pos] < recno)))
+            ++pos;
+        if (pos < leaf.count() && leaf.key(pos, kl_) == k && leaf.recnos[pos] == recno) {
+            restorePosition(keptKey, keptRecno, had);
+            return true;
+        }
+        leaf.keys.insert(pos * size_t(kl_), k);
+        leaf.recnos.insert(leaf.recnos.begin() + long(pos), recno);
+        const bool appending = pos + 1 == leaf.count() && leaf.right == kNone;
+        storeNode(leaf, path, appending);
+        restorePosition(keptKey, keptRecno, had);
+        return true;
+    });
+}
+
+void CdxTag::remove(std::string_view key, uint32_t recno) {
+    guarded("remove", [&] {
+        requireWritable();
+        const std::string k = normalized(key);
+        std::string keptKey;
+        uint32_t keptRecno = 0;
+        bool had = false;
+        rememberPosition(keptKey, keptRecno, had);
+        std::vector<PathStep> path;
+        Node leaf;
+        descend([&](std::string_view e, uint32_t r) { return e < k || (e == k && r < recno); },
+                &path, leaf);
+        size_t pos = 0;
+        while (pos < leaf.count() &&
+               (leaf.key(pos, kl_) < k || (leaf.key(pos, kl_) == k && leaf.recnos[pos] < recno)))
+            ++pos;
+        if (pos == leaf.count() || leaf.key(pos, kl_) != k || leaf.recnos[pos] != recno) {
+            restorePosition(keptKey, keptRecno, had);
+            return true;
+        }
+        leaf.keys.erase(pos * size_t(kl_), size_t(kl_));
+        leaf.recnos.erase(leaf.recnos.begin() + long(pos));
+        if (leaf.count() == 0 && !leaf.root()) {
+            deleteNode(leaf, path);
+        } else if (!leaf.root() && !path.empty() &&
+                   codec_.leafBytes(leaf, 0, leaf.count()) < kLeafAreaSize / 4 &&
+                   path.back().index + 1 < path.back().node.count()) {
+            // A page running low takes in its right neighbour when both fit in one page.
+            Node right;
+            load(path.back().node.children[path.back().index + 1], right);
+            Node merged = leaf;
+            merged.keys += right.keys;
+            merged.recnos.insert(merged.recnos.end(), right.recnos.begin(), right.recnos.end());
+            if (right.leaf() && codec_.leafBytes(merged, 0, merged.count()) <= kLeafAreaSize) {
+                merged.right = right.right;
+                patchSibling(right.right, true, int32_t(merged.page));
+                file_.release(right.page);
+                PathStep parent = std::move(path.back());
+                path.pop_back();
+                Node& p = parent.node;
+                const size_t i = parent.index;
+                p.keys.erase((i + 1) * size_t(kl_), size_t(kl_));
+                p.recnos.erase(p.recnos.begin() + long(i + 1));
+                p.children.erase(p.children.begin() + long(i + 1));
+                p.keys.replace(i * size_t(kl_), size_t(kl_), merged.key(merged.count() - 1, kl_));
+                p.recnos[i] = merged.recnos.back();
+                writeNode(merged);
+                storeNode(p, path, false);
+            } else {
+                storeNode(leaf, path, false);
+            }
+        } else {
+            storeNode(leaf, path, false);
+        }
+        collapseRoot();
+        restorePosition(keptKey, keptRecno, had);
+        return true;
+    });
+}
+
+}  // namespace dbf::cdx

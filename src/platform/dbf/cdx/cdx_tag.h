@@ -1,0 +1,84 @@
+#pragma once
+// One tag of a compound index: a B+tree of compact leaf pages and interior pages, walked as a
+// cursor (IndexOrder) and kept current by insert and remove. Descending tags are stored in
+// ascending order and walked from the other end. Damaged pages are reported through the
+// file's error callback; the cursor then stands at the end.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cdx_error.h"
+#include "node_codec.h"
+#include "page_file.h"
+#include "platform/dbf/index_file.h"
+
+namespace dbf::cdx {
+
+class CdxTag : public IndexOrder {
+  public:
+    using Reporter = std::function<void(const CdxError&, const std::string& operation)>;
+
+    // `header` is the offset of the tag's 1024-byte header, `root` its root page.
+    CdxTag(PageFile& file, uint32_t header, uint32_t root, TagInfo info, Reporter report);
+
+    const TagInfo& info() const override { return info_; }
+    void setKeyType(char keyType) override;
+    bool first() override;
+    bool last() override;
+    bool next() override;
+    bool prev() override;
+    bool atEnd() const override { return end_; }
+    uint32_t recno() const override { return end_ ? 0 : cur_.recnos[size_t(pos_)]; }
+    std::string_view key() const override;
+    bool seek(std::string_view key) override;
+    bool find(std::string_view key, uint32_t recno) override;
+    void insert(std::string_view key, uint32_t recno) override;
+    void remove(std::string_view key, uint32_t recno) override;
+
+    uint32_t headerOffset() const { return header_; }
+
+  private:
+    struct PathStep {
+        Node node;
+        size_t index;
+    };
+    // Entry order used to descend: true when (key, recno) of the entry comes before the target.
+    using Before = std::function<bool(std::string_view key, uint32_t recno)>;
+
+    bool guarded(const char* operation, const std::function<bool()>& body);
+    std::string normalized(std::string_view key) const;
+    void load(uint32_t page, Node& into);
+    // Descends to the leaf that holds the first entry not before the target; the interior
+    // pages passed are kept in `path` when given.
+    void descend(const Before& before, std::vector<PathStep>* path, Node& leaf);
+    void edge(bool leftmost);
+    bool step(bool forward);  // moves one entry physically; false (position kept) at an end
+    bool settleForward();     // from pos_ (maybe past a leaf's end) to the next real entry
+    bool physicalSeek(std::string_view prefix, bool after);
+    void rememberPosition(std::string& key, uint32_t& recno, bool& had) const;
+    void restorePosition(const std::string& key, uint32_t recno, bool had);
+
+    void requireWritable() const;
+    void storeNode(Node& node, std::vector<PathStep>& path, bool appending);
+    void updateSeparator(std::vector<PathStep>& path, std::string_view key, uint32_t recno);
+    void deleteNode(Node& node, std::vector<PathStep>& path);
+    void patchSibling(int32_t page, bool leftPointer, int32_t value);
+    void writeNode(const Node& node);
+    void setRoot(uint32_t page);
+    void collapseRoot();
+
+    PageFile& file_;
+    uint32_t header_;
+    uint32_t root_;
+    TagInfo info_;
+    NodeCodec codec_;
+    Reporter report_;
+    int kl_;
+    Node cur_;
+    long pos_ = 0;
+    bool end_ = true;
+    uint64_t steps_ = 0;
+};
+
+}  // namespace dbf::cdx

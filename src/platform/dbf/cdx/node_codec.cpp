@@ -1,0 +1,184 @@
+#include "node_codec.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "cdx_error.h"
+
+namespace dbf::cdx {
+
+namespace {
+int bitsFor(uint64_t v) {
+    int bits = 0;
+    while (v) {
+        ++bits;
+        v >>= 1;
+    }
+    return bits;
+}
+}  // namespace
+
+uint16_t NodeCodec::attributesOf(const uint8_t* bytes) {
+    return le16(bytes + kNodeAttributes);
+}
+
+void NodeCodec::decode(const uint8_t* bytes, uint32_t page, Node& out) const {
+    out.page = page;
+    out.attributes = le16(bytes + kNodeAttributes);
+    if (out.attributes > (kAttrRoot | kAttrLeaf))
+        throw CdxError::corrupt("bad node type " + std::to_string(out.attributes));
+    out.left = int32_t(le32(bytes + kNodeLeft));
+    out.right = int32_t(le32(bytes + kNodeRight));
+    out.keys.clear();
+    out.recnos.clear();
+    out.children.clear();
+    if (out.leaf())
+        decodeLeaf(bytes, out);
+    else
+        decodeInterior(bytes, out);
+}
+
+void NodeCodec::decodeInterior(const uint8_t* bytes, Node& out) const {
+    const size_t count = le16(bytes + kNodeKeyCount);
+    const size_t entry = size_t(keyLength_) + 8;
+    if (count == 0 || count * entry > kInteriorArea)
+        throw CdxError::corrupt("interior page with " + std::to_string(count) + " keys");
+    out.keys.resize(count * size_t(keyLength_));
+    out.recnos.resize(count);
+    out.children.resize(count);
+    const uint8_t* p = bytes + kInteriorEntries;
+    for (size_t i = 0; i < count; ++i, p += entry) {
+        std::memcpy(out.keys.data() + i * size_t(keyLength_), p, size_t(keyLength_));
+        out.recnos[i] = be32(p + keyLength_);
+        out.children[i] = be32(p + keyLength_ + 4);
+    }
+}
+
+void NodeCodec::decodeLeaf(const uint8_t* bytes, Node& out) const {
+    const size_t count = le16(bytes + kNodeKeyCount);
+    const uint32_t recMask = le32(bytes + kLeafRecnoMask);
+    const uint32_t dupMask = bytes[kLeafDupMask];
+    const uint32_t trailMask = bytes[kLeafTrailMask];
+    const int recBits = bytes[kLeafRecnoBits];
+    const int dupBits = bytes[kLeafDupBits];
+    const size_t infoBytes = bytes[kLeafInfoBytes];
+    if (count == 0) return;
+    if (infoBytes == 0 || infoBytes > 8 || recBits > 32 || dupBits > 8 ||
+        bytes[kLeafTrailBits] > 8 ||
+        recBits + dupBits + bytes[kLeafTrailBits] > int(infoBytes) * 8 ||
+        count * infoBytes > kLeafAreaSize)
+        throw CdxError::corrupt("leaf page with a bad layout");
+    const size_t kl = size_t(keyLength_);
+    out.keys.resize(count * kl);
+    out.recnos.resize(count);
+    size_t end = kPageSize;  // keys grow from the end of the page towards the info fields
+    const size_t infoEnd = kLeafKeyArea + count * infoBytes;
+    char* prev = nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* info = bytes + kLeafKeyArea + i * infoBytes;
+        uint64_t v = 0;
+        for (size_t b = 0; b < infoBytes; ++b) v |= uint64_t(info[b]) << (8 * b);
+        const uint32_t recno = uint32_t(v) & recMask;
+        const size_t dup = size_t((v >> recBits) & dupMask);
+        const size_t trail = size_t((v >> (recBits + dupBits)) & trailMask);
+        if (dup + trail > kl || (i == 0 && dup > 0))
+            throw CdxError::corrupt("leaf key with bad compression counts");
+        const size_t stored = kl - dup - trail;
+        if (end < infoEnd + stored) throw CdxError::corrupt("leaf keys overlap their info fields");
+        end -= stored;
+        char* key = out.keys.data() + i * kl;
+        // The shared leading bytes may reach into the previous key's trailing fill, which the
+        // previous key holds expanded, so copying from it is always right.
+        if (dup) std::memcpy(key, prev, dup);
+        std::memcpy(key + dup, bytes + end, stored);
+        std::memset(key + dup + stored, fill_, trail);
+        out.recnos[i] = recno;
+        prev = key;
+    }
+}
+
+void NodeCodec::encodeInterior(const Node& node, size_t from, size_t to, uint8_t* out) const {
+    std::memset(out, 0, kPageSize);
+    putLe16(out + kNodeAttributes, node.attributes);
+    putLe16(out + kNodeKeyCount, uint16_t(to - from));
+    putLe32(out + kNodeLeft, uint32_t(node.left));
+    putLe32(out + kNodeRight, uint32_t(node.right));
+    uint8_t* p = out + kInteriorEntries;
+    for (size_t i = from; i < to; ++i, p += size_t(keyLength_) + 8) {
+        std::memcpy(p, node.keys.data() + i * size_t(keyLength_), size_t(keyLength_));
+        putBe32(p + keyLength_, node.recnos[i]);
+        putBe32(p + keyLength_ + 4, node.children[i]);
+    }
+}
+
+LeafLayout NodeCodec::layoutFor(uint32_t maxRecno) const {
+    LeafLayout l;
+    l.dupBits = l.trailBits = bitsFor(uint64_t(keyLength_));
+    const int need = std::max(bitsFor(maxRecno), 12);
+    l.infoBytes = std::max(3, (need + 2 * l.dupBits + 7) / 8);
+    l.recnoBits = std::min(32, l.infoBytes * 8 - 2 * l.dupBits);
+    return l;
+}
+
+int NodeCodec::trailOf(std::string_view key) const {
+    int t = 0;
+    for (size_t i = key.size(); i > 0 && key[i - 1] == fill_; --i) ++t;
+    return t;
+}
+
+int NodeCodec::dupOf(std::string_view prev, std::string_view key, int trail) const {
+    const size_t limit = key.size() - size_t(trail);
+    size_t d = 0;
+    while (d < limit && prev[d] == key[d]) ++d;
+    return int(d);
+}
+
+size_t NodeCodec::leafBytes(const Node& node, size_t from, size_t to) const {
+    uint32_t maxRec = 0;
+    size_t keyBytes = 0;
+    for (size_t i = from; i < to; ++i) {
+        maxRec = std::max(maxRec, node.recnos[i]);
+        std::string_view k = node.key(i, keyLength_);
+        const int trail = trailOf(k);
+        const int dup = i == from ? 0 : dupOf(node.key(i - 1, keyLength_), k, trail);
+        keyBytes += size_t(keyLength_ - dup - trail);
+    }
+    return keyBytes + (to - from) * size_t(layoutFor(maxRec).infoBytes);
+}
+
+bool NodeCodec::encodeLeaf(const Node& node, size_t from, size_t to, uint8_t* out) const {
+    uint32_t maxRec = 0;
+    for (size_t i = from; i < to; ++i) maxRec = std::max(maxRec, node.recnos[i]);
+    const LeafLayout l = layoutFor(maxRec);
+    std::memset(out, 0, kPageSize);
+    putLe16(out + kNodeAttributes, node.attributes);
+    putLe16(out + kNodeKeyCount, uint16_t(to - from));
+    putLe32(out + kNodeLeft, uint32_t(node.left));
+    putLe32(out + kNodeRight, uint32_t(node.right));
+    putLe32(out + kLeafRecnoMask, l.recnoBits >= 32 ? 0xFFFFFFFFu : (1u << l.recnoBits) - 1);
+    out[kLeafDupMask] = uint8_t((1u << l.dupBits) - 1);
+    out[kLeafTrailMask] = uint8_t((1u << l.trailBits) - 1);
+    out[kLeafRecnoBits] = uint8_t(l.recnoBits);
+    out[kLeafDupBits] = uint8_t(l.dupBits);
+    out[kLeafTrailBits] = uint8_t(l.trailBits);
+    out[kLeafInfoBytes] = uint8_t(l.infoBytes);
+    size_t end = kPageSize;
+    size_t info = kLeafKeyArea;
+    for (size_t i = from; i < to; ++i) {
+        std::string_view k = node.key(i, keyLength_);
+        const int trail = trailOf(k);
+        const int dup = i == from ? 0 : dupOf(node.key(i - 1, keyLength_), k, trail);
+        const size_t stored = size_t(keyLength_ - dup - trail);
+        if (end < info + size_t(l.infoBytes) + stored) return false;
+        end -= stored;
+        std::memcpy(out + end, k.data() + dup, stored);
+        const uint64_t v = uint64_t(node.recnos[i]) | (uint64_t(dup) << l.recnoBits) |
+                           (uint64_t(trail) << (l.recnoBits + l.dupBits));
+        for (int b = 0; b < l.infoBytes; ++b) out[info + size_t(b)] = uint8_t(v >> (8 * b));
+        info += size_t(l.infoBytes);
+    }
+    putLe16(out + kLeafFreeSpace, uint16_t(end - info));
+    return true;
+}
+
+}  // namespace dbf::cdx

@@ -1,0 +1,122 @@
+#include "page_file.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "cdx_error.h"
+
+namespace dbf::cdx {
+
+namespace {
+// About 8 MB of pages: a million-key index stays mostly cached, while memory stays bounded.
+constexpr size_t kCacheLimit = 16384;
+}  // namespace
+
+PageFile::PageFile(int fd, uint64_t size, bool writable)
+    : fd_(fd), size_(size), writable_(writable) {
+    cache_.reserve(1024);
+}
+
+PageFile::~PageFile() {
+    try {
+        if (writable_) flush();
+    } catch (...) {
+        // Reported by the owner's explicit flush; a destructor must not throw.
+    }
+    ::close(fd_);
+}
+
+void PageFile::checkOffset(uint32_t offset) const {
+    if (offset % kPageSize != 0 || uint64_t(offset) + kPageSize > size_)
+        throw CdxError::corrupt("page offset " + std::to_string(offset) + " outside the file");
+}
+
+const uint8_t* PageFile::page(uint32_t offset) {
+    if (auto it = cache_.find(offset); it != cache_.end()) return it->second.bytes.data();
+    checkOffset(offset);
+    if (cache_.size() >= kCacheLimit) trim();
+    Slot& slot = cache_[offset];
+    size_t got = 0;
+    while (got < kPageSize) {
+        ssize_t n = ::pread(fd_, slot.bytes.data() + got, kPageSize - got, off_t(offset) + got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int err = n < 0 ? errno : 0;
+            cache_.erase(offset);
+            if (err) throw CdxError(rt::gencode::kRead, kSubRead, "read error", err);
+            throw CdxError::corrupt("file shorter than its pages");
+        }
+        got += size_t(n);
+    }
+    return slot.bytes.data();
+}
+
+void PageFile::write(uint32_t offset, const uint8_t* bytes) {
+    if (uint64_t(offset) + kPageSize > size_) size_ = uint64_t(offset) + kPageSize;
+    if (cache_.size() >= kCacheLimit && !cache_.count(offset)) trim();
+    Slot& slot = cache_[offset];
+    if (slot.bytes.data() != bytes) std::memcpy(slot.bytes.data(), bytes, kPageSize);
+    if (!slot.dirty) ++dirtyCount_;
+    slot.dirty = true;
+}
+
+uint32_t PageFile::allocate() {
+    if (!released_.empty()) {
+        uint32_t offset = released_.back();
+        released_.pop_back();
+        return offset;
+    }
+    uint64_t end = (size_ + kPageSize - 1) / kPageSize * kPageSize;
+    if (end + kPageSize > 0xFFFFFE00u)
+        throw CdxError(rt::gencode::kWrite, kSubWrite, "index file full");
+    std::array<uint8_t, kPageSize> zero{};
+    write(uint32_t(end), zero.data());
+    return uint32_t(end);
+}
+
+void PageFile::release(uint32_t offset) {
+    // Other programs do not share our notion of a free list, so a released page is only
+    // reused within this session; until then it is an unreferenced page, which readers skip.
+    released_.push_back(offset);
+}
+
+void PageFile::flush() {
+    if (dirtyCount_ == 0) return;
+    std::vector<uint32_t> offsets;
+    for (auto& [offset, slot] : cache_)
+        if (slot.dirty) offsets.push_back(offset);
+    std::sort(offsets.begin(), offsets.end());
+    // Contiguous runs go out in one call each.
+    std::vector<uint8_t> run;
+    for (size_t i = 0; i < offsets.size();) {
+        size_t j = i;
+        run.clear();
+        while (j < offsets.size() && offsets[j] == offsets[i] + (j - i) * kPageSize) {
+            Slot& s = cache_[offsets[j]];
+            run.insert(run.end(), s.bytes.begin(), s.bytes.end());
+            ++j;
+        }
+        size_t done = 0;
+        while (done < run.size()) {
+            ssize_t n = ::pwrite(fd_, run.data() + done, run.size() - done,
+                                 off_t(offsets[i]) + off_t(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0)
+                throw CdxError(rt::gencode::kWrite, kSubWrite, "write error", n < 0 ? errno : 0);
+            done += size_t(n);
+        }
+        for (size_t k = i; k < j; ++k) cache_[offsets[k]].dirty = false;
+        i = j;
+    }
+    dirtyCount_ = 0;
+}
+
+void PageFile::trim() {
+    flush();
+    cache_.clear();
+}
+
+}  // namespace dbf::cdx

@@ -1,0 +1,54 @@
+#pragma once
+// The pages of one index file behind a write-back cache: every read and write of the tree goes
+// through here, so a seek or a walk costs no system call once its pages are cached. Offsets are
+// checked against the file before any read; a bad one throws CdxError (corruption).
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "cdx_format.h"
+
+namespace dbf::cdx {
+
+class PageFile {
+  public:
+    // Takes ownership of `fd`.
+    PageFile(int fd, uint64_t size, bool writable);
+    ~PageFile();
+    PageFile(const PageFile&) = delete;
+    PageFile& operator=(const PageFile&) = delete;
+
+    uint64_t size() const { return size_; }
+    bool writable() const { return writable_; }
+    uint64_t pageCount() const { return size_ / kPageSize; }
+
+    // The 512 bytes at `offset` (page aligned, inside the file). Valid until the next call
+    // that reads or writes a page.
+    const uint8_t* page(uint32_t offset);
+    // Copies a page into the cache, to be written by flush().
+    void write(uint32_t offset, const uint8_t* bytes);
+    // A page for a new node: one released earlier in this session, or one past the end.
+    uint32_t allocate();
+    void release(uint32_t offset);
+    void flush();
+    bool dirty() const { return dirtyCount_ > 0; }
+
+  private:
+    struct Slot {
+        std::array<uint8_t, kPageSize> bytes;
+        bool dirty = false;
+    };
+    void checkOffset(uint32_t offset) const;
+    void trim();
+
+    int fd_;
+    uint64_t size_;
+    bool writable_;
+    std::unordered_map<uint32_t, Slot> cache_;
+    std::vector<uint32_t> released_;
+    size_t dirtyCount_ = 0;
+};
+
+}  // namespace dbf::cdx

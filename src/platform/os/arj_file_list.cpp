@@ -1,0 +1,106 @@
+#include "arj_file_list.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace os {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i])) return false;
+    return true;
+}
+
+bool matchFrom(std::string_view mask, size_t m, std::string_view name, size_t n) {
+    while (m < mask.size()) {
+        char mc = mask[m];
+        if (mc == '*') {
+            while (m < mask.size() && mask[m] == '*') ++m;
+            if (m == mask.size()) return true;
+            for (size_t k = n; k <= name.size(); ++k)
+                if (matchFrom(mask, m, name, k)) return true;
+            return false;
+        }
+        if (n == name.size()) {
+            // The name has ended: ".*", "." and trailing "?" stand for nothing.
+            for (size_t k = m; k < mask.size(); ++k)
+                if (mask[k] != '.' && mask[k] != '?' && mask[k] != '*') return false;
+            return true;
+        }
+        if (mc != '?' && upper(mc) != upper(name[n])) return false;
+        ++m;
+        ++n;
+    }
+    return n == name.size();
+}
+
+bool listable(std::string_view name) {
+    if (name.empty() || name.front() == '.') return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F || c == '*' || c == '?') return false;
+    return true;
+}
+
+bool anyMatches(const std::vector<std::string>& masks, std::string_view name) {
+    for (const auto& mask : masks)
+        if (dosMaskMatches(mask, name)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool dosMaskMatches(std::string_view mask, std::string_view name) {
+    return matchFrom(mask, 0, name, 0);
+}
+
+std::vector<std::string> selectArjFiles(const std::string& root, const ArjSelection& selection,
+                                        const std::string& archiveHostPath) {
+    std::vector<std::string> out;
+    std::error_code cec;
+    const fs::path base = fs::weakly_canonical(fs::path(root), cec);
+    const fs::path archive = fs::path(archiveHostPath);
+    const fs::path archiveDir = fs::weakly_canonical(archive.parent_path(), cec);
+    const std::string archiveName = archive.filename().string();
+    auto isArchiveName = [&](const fs::path& dir, const std::string& name) {
+        return !archiveName.empty() && iequals(name, archiveName) && dir == archiveDir;
+    };
+
+    // Folders to visit, as (host folder, relative prefix). Links to folders are not followed,
+    // so every folder visited lies below the root and none is visited twice.
+    std::vector<std::pair<fs::path, std::string>> pending{{base, ""}};
+    while (!pending.empty()) {
+        auto [dir, prefix] = pending.back();
+        pending.pop_back();
+        std::error_code ec;
+        fs::directory_iterator it(dir, ec), end;
+        for (; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (!listable(name) || isArchiveName(dir, name)) continue;
+            std::error_code sec;
+            const auto status = it->symlink_status(sec);
+            if (sec) continue;
+            if (fs::is_directory(status)) {
+                if (selection.recurse) pending.emplace_back(it->path(), prefix + name + "/");
+                continue;
+            }
+            if (!fs::is_regular_file(status)) continue;
+            if (!anyMatches(selection.masks, name) || anyMatches(selection.excludes, name))
+                continue;
+            out.push_back(prefix + name);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace os

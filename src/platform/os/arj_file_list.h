@@ -1,0 +1,31 @@
+#pragma once
+// The files an "ARJ a" line of a batch file takes, found here rather than by the archiver:
+// Debian's arj matches masks with regard to case and recurses only for its first mask, while
+// the system's masks are DOS masks (case-insensitive, every one recursive under -r).
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace os {
+
+// A DOS mask ("*.DB?", "SAVE*.*", "CEP.*") against one file name, without regard to case.
+// "*" spans any run of characters, dots included; "?" is one character; once the name has
+// ended, what is left of the mask matches when it holds only ".", "?" and "*" (so "CEP.*"
+// takes "CEP" and "SAVE*.*" takes "SAVE").
+bool dosMaskMatches(std::string_view mask, std::string_view name);
+
+struct ArjSelection {
+    std::vector<std::string> masks;     // files to take
+    std::vector<std::string> excludes;  // -x masks, tested against base names
+    bool recurse = false;               // -r: every folder below the root too
+};
+
+// Relative paths ("BIL/CADEMP.DBF", sorted) of the regular files under `root` that the
+// selection takes. Never taken: the archive itself and anything below a folder of its name
+// (`archiveHostPath`, compared without regard to case), hidden names (a leading dot, as the
+// system's own listings leave them out), symbolic links, and names the archiver would read
+// as masks or that cannot stand on one line of a list file ("*", "?", control characters).
+std::vector<std::string> selectArjFiles(const std::string& root, const ArjSelection& selection,
+                                        const std::string& archiveHostPath);
+
+}  // namespace os

@@ -1,0 +1,103 @@
+#include "batch_process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace os {
+
+namespace {
+
+std::vector<std::string> cleanEnvironment() {
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) {
+        if (std::strncmp(*e, "ARJ_SW=", 7) == 0) continue;
+        env.emplace_back(*e);
+    }
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    out.reserve(strings.size() + 1);
+    for (auto& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+}  // namespace
+
+BatchProcessResult runBatchProcess(const std::vector<std::string>& argv, const std::string& workDir,
+                                   const std::function<void()>& pump, bool captureOutput) {
+    BatchProcessResult result;
+    if (argv.empty()) return result;
+
+    // Output goes to an unnamed temporary file: a pipe could fill up while we only poll.
+    FILE* capture = captureOutput ? std::tmpfile() : nullptr;
+    if (captureOutput && !capture) return result;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (capture) {
+        posix_spawn_file_actions_adddup2(&actions, fileno(capture), 1);
+        posix_spawn_file_actions_adddup2(&actions, fileno(capture), 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+
+    std::vector<std::string> args(argv);
+    std::vector<std::string> env = cleanEnvironment();
+    auto argp = pointers(args);
+    auto envp = pointers(env);
+
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        result.notExecutable = (rc == ENOEXEC);
+        if (capture) std::fclose(capture);
+        return result;
+    }
+    result.started = true;
+
+    int wstatus = 0;
+    for (;;) {
+        pid_t done = waitpid(pid, &wstatus, WNOHANG);
+        if (done == pid) break;
+        if (done < 0 && errno != EINTR) {
+            wstatus = -1;
+            break;
+        }
+        if (pump) pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (wstatus == -1)
+        result.status = -1;
+    else if (WIFEXITED(wstatus))
+        result.status = WEXITSTATUS(wstatus);
+    else if (WIFSIGNALED(wstatus))
+        result.status = 128 + WTERMSIG(wstatus);
+
+    if (capture) {
+        std::rewind(capture);
+        char buf[8192];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, capture)) > 0) result.output.append(buf, n);
+        std::fclose(capture);
+    }
+    return result;
+}
+
+}  // namespace os

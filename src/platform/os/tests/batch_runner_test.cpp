@@ -1,0 +1,323 @@
+// The batch interpreter with the real archiver: the launcher's own batch files, lines it must
+// refuse, the archiver it picks, and extraction that never writes outside its folder.
+#include "platform/os/batch_runner.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "arj_craft.h"
+#include "platform/os/arj_command.h"
+#include "platform/os/arj_extract.h"
+#include "platform/os/arj_file_list.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using arj_craft::readFile;
+using arj_craft::tree;
+using arj_craft::writeFile;
+
+const char* kGenerate =
+    "@ARJ a -y -r TRANBOFF.ARJ *.DB? *.FPT *.CDX *.MEM *.TXT -xSAVE*.* -xSALVA*.* -xCEP.* "
+    "-x*.BAT\r\n@CLS\r\n@EXIT\r\n";
+const char* kRestore = "ARJ x -y -r TRANBOFF.ARJ\r\n@CLS\r\n@EXIT\r\n";
+
+class BatchRunnerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "batchXXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        base_ = pattern;
+        src_ = base_ / "src";
+        dst_ = base_ / "dst";
+        fs::create_directories(src_);
+        fs::create_directories(dst_);
+    }
+    void TearDown() override { fs::remove_all(base_); }
+
+    os::BatchEnvironment envIn(const fs::path& dir) {
+        os::BatchEnvironment env;
+        env.workDir = dir.string();
+        env.hostPath = [dir](const std::string& p) {
+            std::string host = p;
+            std::replace(host.begin(), host.end(), '\\', '/');
+            return host.front() == '/' ? host : (dir / host).string();
+        };
+        return env;
+    }
+
+    // A source installation with every kind of name the generation meets.
+    void makeInstallation() {
+        const std::map<std::string, std::string> files = {
+            {"CADEMP.DBF", "cademp"},
+            {"cademp.cdx", "idx"},
+            {"BIL/NOTAS.DBF", "notas"},
+            {"BIL/notas.fpt", "memo"},
+            {"BIL/sub/Deep.Dbt", "dbt"},
+            {"STK/ITENS.CDX", "itens"},
+            {"TipMidia.MEM", "mem"},
+            {"TXT/clientes.txt", "txt"},
+            {"SAVE1.DBF", "x"},
+            {"BIL/save.cdx", "x"},
+            {"SALVA.DBF", "x"},
+            {"STK/salvados.txt", "x"},
+            {"CEP.DBF", "x"},
+            {"arc/cep.cdx", "x"},
+            {"CEP", "x"},
+            {"IMP.BAT", "x"},
+            {"BIL/run.bat", "x"},
+            {"XBIL.EXE", "x"},
+            {"BIL/NOTAS.NTX", "x"},
+            {"LOGOEMP.BMP", "x"},
+            {"CEPS.DBF", "ceps"},
+            {"nome com espaco.txt", "blank"},
+            {"A.DB", "db"},
+            {"arc/clientes.dbf", "cli"},
+        };
+        for (const auto& [name, data] : files) writeFile(src_ / name, data);
+    }
+
+    fs::path base_, src_, dst_;
+};
+
+TEST_F(BatchRunnerTest, GeneratedArchiveRestoresTheSameTreeElsewhere) {
+    makeInstallation();
+    ASSERT_EQ(os::runBatchText(kGenerate, envIn(src_)), 0);
+    ASSERT_TRUE(fs::exists(src_ / "TRANBOFF.ARJ"));
+
+    auto entries = arj_craft::listEntries(src_ / "TRANBOFF.ARJ");
+    std::sort(entries.begin(), entries.end());
+    const std::vector<std::string> expected = {
+        "A.DB",         "BIL/NOTAS.DBF",    "BIL/notas.fpt", "BIL/sub/Deep.Dbt",
+        "CADEMP.DBF",   "CEPS.DBF",         "STK/ITENS.CDX", "TXT/clientes.txt",
+        "TipMidia.MEM", "arc/clientes.dbf", "cademp.cdx",    "nome com espaco.txt"};
+    EXPECT_EQ(entries, expected);
+
+    fs::copy_file(src_ / "TRANBOFF.ARJ", dst_ / "TRANBOFF.ARJ");
+    writeFile(dst_ / "CADEMP.DBF", "old");  // overwritten
+    writeFile(dst_ / "KEEP.DBF", "mine");   // not in the archive: stays
+    ASSERT_EQ(os::runBatchText(kRestore, envIn(dst_)), 0);
+
+    auto got = tree(dst_);
+    got.erase("TRANBOFF.ARJ");
+    EXPECT_EQ(got.erase("KEEP.DBF"), 1u);
+    std::map<std::string, std::string> want;
+    for (const auto& name : expected) want[name] = readFile(src_ / name);
+    EXPECT_EQ(got, want);
+    // No staging folder is left behind.
+    for (auto& e : fs::directory_iterator(dst_))
+        EXPECT_NE(e.path().filename().string().rfind(".arjx", 0), 0u) << e.path();
+}
+
+TEST_F(BatchRunnerTest, RestoreOverwritesFilesWhoseNamesDifferOnlyInCase) {
+    writeFile(src_ / "BIL/CADEMP.DBF", "new");
+    ASSERT_EQ(os::runBatchText(kGenerate, envIn(src_)), 0);
+    writeFile(dst_ / "bil/cademp.dbf", "old");
+    fs::copy_file(src_ / "TRANBOFF.ARJ", dst_ / "TRANBOFF.ARJ");
+    ASSERT_EQ(os::runBatchText(kRestore, envIn(dst_)), 0);
+    EXPECT_EQ(readFile(dst_ / "bil/cademp.dbf"), "new");
+    EXPECT_FALSE(fs::exists(dst_ / "BIL"));
+}
+
+TEST_F(BatchRunnerTest, ArchiveSettingsOfTheWorkstationDoNotChangeALine) {
+    writeFile(src_ / "A.DBF", "a");
+    setenv("ARJ_SW", "-x*.DBF", 1);
+    const int status = os::runBatchText(kGenerate, envIn(src_));
+    unsetenv("ARJ_SW");
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(arj_craft::listEntries(src_ / "TRANBOFF.ARJ"), std::vector<std::string>{"A.DBF"});
+}
+
+TEST_F(BatchRunnerTest, NeverTakesTheArchiveNorNamesTheArchiverWouldReadAsMasks) {
+    writeFile(src_ / "A.TXT", "a");
+    writeFile(src_ / "tranboff.arj", "an older archive in another case");
+    writeFile(src_ / "Tranboff.Arj/B.TXT", "a folder of the archive's name");
+    writeFile(src_ / "a*b.txt", "wildcard in the name");
+    writeFile(src_ / ".hidden.txt", "dot name");
+    fs::create_directory_symlink(base_, src_ / "LINK");
+    fs::create_symlink(src_ / "A.TXT", src_ / "LINKED.TXT");
+    // Twice: the second run finds the archive of the first one in place.
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(os::runBatchText("ARJ a -y -r TRANBOFF.ARJ *.*\r\n", envIn(src_)), 0);
+        EXPECT_EQ(arj_craft::listEntries(src_ / "TRANBOFF.ARJ"), std::vector<std::string>{"A.TXT"});
+    }
+}
+
+TEST_F(BatchRunnerTest, WithoutRecursionOnlyTheTopFolderIsTaken) {
+    writeFile(src_ / "A.DBF", "a");
+    writeFile(src_ / "BIL/B.DBF", "b");
+    ASSERT_EQ(os::runBatchText("ARJ a -y T.ARJ *.DBF\r\n", envIn(src_)), 0);
+    EXPECT_EQ(arj_craft::listEntries(src_ / "T.ARJ"), std::vector<std::string>{"A.DBF"});
+}
+
+TEST(DosMask, MatchesWithoutRegardToCaseAsDosDoes) {
+    struct Case {
+        const char* mask;
+        const char* name;
+        bool match;
+    };
+    const Case cases[] = {
+        {"*.DB?", "cademp.dbf", true},
+        {"*.DB?", "X.DBT", true},
+        {"*.DB?", "X.DBFX", false},
+        {"*.DB?", "X.DB", true},
+        {"*.CDX", "a.b.cdx", true},
+        {"*.TXT", "a.txt.bak", false},
+        {"SAVE*.*", "Save1.dbf", true},
+        {"SAVE*.*", "SAVE", true},
+        {"SAVE*.*", "XSAVE.DBF", false},
+        {"SALVA*.*", "salvados.txt", true},
+        {"CEP.*", "cep.cdx", true},
+        {"CEP.*", "CEP", true},
+        {"CEP.*", "CEPS.DBF", false},
+        {"*.BAT", "imp.bat", true},
+        {"*.*", "NOEXT", true},
+        {"*.MEM", "TipMidia.MEM", true},
+        {"TEMP????.DBF", "TEMP0815.DBF", true},
+        {"TEMP????.DBF", "TEMP815.DBF", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(os::dosMaskMatches(c.mask, c.name), c.match) << c.mask << " / " << c.name;
+}
+
+TEST_F(BatchRunnerTest, LinesItDoesNotRunFailTheWholeFileBeforeAnythingRuns) {
+    writeFile(src_ / "A.DBF", "a");
+    const char* bad[] = {
+        "DEL *.DBF",
+        "ECHO hi",
+        "ARJ d -y T.ARJ A.DBF",
+        "ARJ a -y T.ARJ",
+        "ARJ a -y -jm T.ARJ *.DBF",
+        "ARJ a -y T.ARJ ..\\*.DBF",
+        "ARJ a -y T.ARJ !list.txt",
+        "ARJ x -y T.ARJ A.DBF",
+        "ARJ>out.txt a -y T.ARJ *.DBF",
+        "ARJ",
+        "CLS now",
+        "EXIT /B 3",
+        "EXIT three",
+    };
+    for (const char* line : bad) {
+        const std::string text =
+            std::string("@ARJ a -y T.ARJ *.DBF\r\n") + line + "\r\n@EXIT 0\r\n";
+        EXPECT_EQ(os::runBatchText(text, envIn(src_)), os::kBatchCommandNotFound) << line;
+        EXPECT_FALSE(fs::exists(src_ / "T.ARJ")) << line;
+    }
+}
+
+TEST_F(BatchRunnerTest, StatusIsTheExitNumberElseTheArchiversStatus) {
+    writeFile(src_ / "A.DBF", "a");
+    struct Case {
+        std::string text;
+        int status;
+    };
+    const Case cases[] = {
+        {"@REM nothing\r\n@CLS\r\n", 0},
+        {"@EXIT 7\r\n@ARJ a -y T.ARJ *.DBF\r\n", 7},
+        {"ARJ x -y MISSING.ARJ\r\n@CLS\r\n@EXIT\r\n", 6},  // cannot open the archive
+        {"ARJ x -y MISSING.ARJ\r\n@EXIT 0\r\n", 0},
+        {"  @ @rem indented\n\n@ARJ a -y T.ARJ *.DBF\n", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(os::runBatchText(c.text, envIn(src_)), c.status) << c.text;
+}
+
+TEST_F(BatchRunnerTest, RunsTheInstallationsArchiverWhenThisHostCanRunIt) {
+    writeFile(src_ / "A.DBF", "a");
+    // A runnable ARJ.EXE (any case) is preferred; it gets the argument vector and the folder.
+    writeFile(src_ / "arj.exe",
+              "#!/bin/sh\npwd > \"$0.log\"\nfor a in \"$@\"; do echo \"$a\" >> \"$0.log\"; done\n"
+              "exit 3\n");
+    fs::permissions(src_ / "arj.exe", fs::perms::owner_all);
+    EXPECT_EQ(os::runBatchText(kGenerate, envIn(src_)), 3);
+    const std::string log = readFile(src_ / "arj.exe.log");
+    EXPECT_EQ(log.substr(0, log.find('\n')), fs::canonical(src_).string());
+    EXPECT_NE(log.find("\na\n-y\n" + (src_ / "TRANBOFF.ARJ").string() + "\n!"), std::string::npos)
+        << log;
+
+    // A DOS program, even marked executable, cannot run here: Debian's arj takes its place.
+    writeFile(src_ / "arj.exe", "MZ\x90\x00 a DOS program");
+    fs::permissions(src_ / "arj.exe", fs::perms::owner_all);
+    EXPECT_EQ(os::runBatchText(kGenerate, envIn(src_)), 0);
+    EXPECT_TRUE(fs::exists(src_ / "TRANBOFF.ARJ"));
+
+    // Neither: the line cannot run.
+    auto env = envIn(src_);
+    env.fallbackArchiver = (base_ / "no-arj").string();
+    EXPECT_EQ(os::runBatchText(kGenerate, env), os::kBatchCommandNotFound);
+}
+
+TEST_F(BatchRunnerTest, EntriesThatWouldLandOutsideAreNeverWritten) {
+    // Entries with placeholder paths of the same length, renamed inside the finished archive.
+    writeFile(src_ / "ok.txt", "ok");
+    writeFile(src_ / "XX/out/evil.txt", "evil");
+    writeFile(src_ / "YYYY/abs.txt", "abs");
+    writeFile(src_ / "QQ/drv.txt", "drv");
+    const struct {
+        const char* placeholder;
+        const char* climb;
+    } cases[] = {{"XX/out/evil.txt", "../out/evil.txt"},
+                 {"YYYY/abs.txt", "/tmp/abs.txt"},
+                 {"QQ/drv.txt", "Q:/drv.txt"},
+                 {"XX/out/evil.txt", "XX/../../ev.txt"}};
+    for (const auto& c : cases) {
+        fs::remove(src_ / "T.ARJ");
+        ASSERT_EQ(os::runBatchText("ARJ a -y -r T.ARJ *.TXT\r\n", envIn(src_)), 0);
+        ASSERT_EQ(arj_craft::renameEntries(src_ / "T.ARJ", c.placeholder, c.climb), 1);
+        fs::remove_all(dst_);
+        fs::create_directories(dst_ / "inst");
+        fs::copy_file(src_ / "T.ARJ", dst_ / "T.ARJ");
+        EXPECT_EQ(os::runBatchText("ARJ x -y -r ..\\T.ARJ\r\n@EXIT\r\n", envIn(dst_ / "inst")),
+                  os::kArchiveRefused)
+            << c.climb;
+        auto left = tree(dst_);
+        EXPECT_EQ(left.size(), 1u) << c.climb;  // only the archive: nothing written anywhere
+        EXPECT_FALSE(fs::exists("/tmp/abs.txt"));
+    }
+}
+
+TEST_F(BatchRunnerTest, ADamagedArchiveLeavesTheTreeUntouched) {
+    writeFile(src_ / "A.TXT", std::string(4000, 'a'));
+    writeFile(src_ / "B.TXT", std::string(4000, 'b'));
+    ASSERT_EQ(os::runBatchText("ARJ a -y T.ARJ *.TXT\r\n", envIn(src_)), 0);
+    std::string bytes = readFile(src_ / "T.ARJ");
+    for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 40; ++i) bytes[i] = '\x55';
+    writeFile(dst_ / "T.ARJ", bytes);
+    writeFile(dst_ / "A.TXT", "mine");
+    EXPECT_NE(os::runBatchText("ARJ x -y T.ARJ\r\n@EXIT\r\n", envIn(dst_)), 0);
+    EXPECT_EQ(readFile(dst_ / "A.TXT"), "mine");
+    EXPECT_FALSE(fs::exists(dst_ / "B.TXT"));
+    EXPECT_EQ(tree(dst_).size(), 2u);
+}
+
+TEST(ArjListing, IsTrustedOnlyWhenItsEntriesAndCountAgree) {
+    const std::string head =
+        "Processing archive: T.ARJ\n"
+        "------------ ---------- ---------- ----- ----------------- -------------- -----\n";
+    const std::string entry1 = "001) BIL/A.DBF\n 11 UNIX 1 1 0.000 26-12-14 18:26:16 -rw-r--r--\n";
+    const std::string entry2 = "002) b c.txt\n 11 UNIX 1 1 0.000 26-12-14 18:26:16 -rw-r--r--\n";
+    const std::string sep = "------------ ---------- ---------- -----\n";
+    EXPECT_EQ(os::parseArjListing(head + entry1 + entry2 + sep + "     2 files  2  2 1.000\n"),
+              (std::vector<std::string>{"BIL/A.DBF", "b c.txt"}));
+    EXPECT_FALSE(os::parseArjListing(head + entry1 + entry2 + sep + "     3 files  2  2 1.000\n"));
+    EXPECT_FALSE(os::parseArjListing(head + entry2 + entry1 + sep + "     2 files  2  2 1.000\n"));
+    EXPECT_FALSE(os::parseArjListing(head + entry1 + entry2));
+    EXPECT_FALSE(os::parseArjListing("Can't find T.ARJ\n"));
+}
+
+TEST(ArjEntry, StaysInsideOnlyWithPlainRelativePaths) {
+    for (const char* inside : {"A.DBF", "BIL/A.DBF", "a..b/c", "./A.DBF", "BIL\\A.DBF"})
+        EXPECT_TRUE(os::arjEntryStaysInside(inside)) << inside;
+    for (const char* outside : {"../A.DBF", "BIL/../../A.DBF", "..\\A.DBF", "/etc/passwd",
+                                "\\A.DBF", "C:A.DBF", "C:/A.DBF", "BIL/..", "", "A\nB"})
+        EXPECT_FALSE(os::arjEntryStaysInside(outside)) << outside;
+}
+
+}  // namespace
