@@ -44,11 +44,11 @@ bool decodeText(const std::string& text, size_t size, std::string& out) {
         sodium_hex2bin(bytes, size, t.c_str(), t.size(), nullptr, &len, nullptr) == 0 &&
         len == size)
         return true;
-    for (int variant : {sodium_base64_VARIANT_ORIGINAL, sodium_base64_VARIANT_URLSAFE,
-                        sodium_base64_VARIANT_ORIGINAL_NO_PADDING,
-                        sodium_base64_VARIANT_URLSAFE_NO_PADDING}) {
-        if (sodium_base642bin(bytes, size, t.c_str(), t.size(), nullptr, &len, nullptr,
-                              variant) == 0 &&
+    for (int variant :
+         {sodium_base64_VARIANT_ORIGINAL, sodium_base64_VARIANT_URLSAFE,
+          sodium_base64_VARIANT_ORIGINAL_NO_PADDING, sodium_base64_VARIANT_URLSAFE_NO_PADDING}) {
+        if (sodium_base642bin(bytes, size, t.c_str(), t.size(), nullptr, &len, nullptr, variant) ==
+                0 &&
             len == size)
             return true;
     }
@@ -70,8 +70,10 @@ bool signatureValid(const std::string& content, const std::string& signature,
     if (sodium_init() < 0) return false;
     std::string key, sig;
     if (!decodeText(publicKey, crypto_sign_PUBLICKEYBYTES, key)) return false;
-    if (signature.size() == crypto_sign_BYTES) sig = signature;
-    else if (!decodeText(signature, crypto_sign_BYTES, sig)) return false;
+    if (signature.size() == crypto_sign_BYTES)
+        sig = signature;
+    else if (!decodeText(signature, crypto_sign_BYTES, sig))
+        return false;
     return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(sig.data()),
                                        reinterpret_cast<const unsigned char*>(content.data()),
                                        content.size(),
@@ -130,8 +132,7 @@ void EXECEXE(Context& ctx) {
     const std::string publicKey = ctx.config.get("download", "public_key", "");
     std::string key;
     // Without an address, or without a key to check against, nothing could ever run.
-    if (url.empty() || sodium_init() < 0 ||
-        !decodeText(publicKey, crypto_sign_PUBLICKEYBYTES, key))
+    if (url.empty() || sodium_init() < 0 || !decodeText(publicKey, crypto_sign_PUBLICKEYBYTES, key))
         return;
     std::string target;
     try {
@@ -154,8 +155,7 @@ void EXECEXE(Context& ctx) {
         return;
     }
     std::error_code ec;
-    fs::permissions(target,
-                    fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+    fs::permissions(target, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                     fs::perm_options::add, ec);
     // By its path in the current directory: the file just checked, not one found elsewhere.
     ctx.os.runAndWait(".\\seuexe.exe", [&ctx] { ctx.ui.processEvents(); });

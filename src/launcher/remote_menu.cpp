@@ -28,8 +28,7 @@ std::string padRight(const std::string& s, size_t count) {
 
 }  // namespace
 
-int BUTTONMENU(Context& ctx, std::vector<std::string>& items, const std::string& title,
-               int width) {
+int BUTTONMENU(Context& ctx, std::vector<std::string>& items, const std::string& title, int width) {
     size_t longest = 0;
     for (std::string& item : items) {
         if (item.empty() || item.front() != '&') item = "&" + rt::trim(item);
