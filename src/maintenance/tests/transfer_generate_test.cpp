@@ -7,6 +7,7 @@
 
 #include "installation_fixture.h"
 #include "maintenance/transfer.h"
+#include "platform/runtime/mem_file.h"
 
 namespace maintenance_test {
 namespace {
@@ -285,6 +286,39 @@ TEST_F(GenerateTest, TheChosenUnitIsRememberedEvenWhenItsChecksFail) {
     maintenance::GERA_ARQ_TRANS(*ctx_);
     EXPECT_EQ(ui_.callsOf("tipomidia").at(0).text, "2");
     EXPECT_FALSE(vars_.exists("NTIPMIDIA"));  // private to the operation
+
+    // The settings file holds the whole number 3 (width 10), as every other reader expects.
+    fs::path saved;
+    for (auto& e : fs::directory_iterator(install_))
+        if (e.path().filename().string().size() == 12 &&
+            e.path().filename().string().rfind("TipMidia.", 0) == 0)
+            saved = e.path();
+    std::string expected(41, '\0');
+    expected.replace(0, 9, "NTIPMIDIA");
+    expected[11] = '\xCE';
+    expected[16] = 10;
+    expected.replace(32, 8, std::string("\0\0\0\0\0\0\x08\x40", 8));
+    expected[40] = '\x1A';
+    EXPECT_EQ(read(saved), expected);
+}
+
+TEST_F(GenerateTest, ASavedUnitThatIsNoNumberOrZeroStartsOnTheDiskette) {
+    makeSource();
+    os_->present = false;
+    const std::pair<rt::MemValue, std::string> cases[] = {
+        {rt::Number::whole(0), "1"},
+        {std::string("2"), "1"},
+        {rt::Number::whole(4), "4"},
+    };
+    for (const auto& [value, shown] : cases) {
+        rt::MemVars saved;
+        saved.setPublic("NTIPMIDIA", value);
+        rt::MEMSAVE({saved, errors_, *os_}, "TipMidia.MEM", "NTIPMIDIA");
+        ui_ = {};
+        script(true, 2, {"e"});
+        maintenance::GERA_ARQ_TRANS(*ctx_);
+        EXPECT_EQ(ui_.callsOf("tipomidia").at(0).text, shown);
+    }
 }
 
 TEST_F(GenerateTest, ATargetFolderThatCannotBeMadeKeepsTheLocalArchive) {

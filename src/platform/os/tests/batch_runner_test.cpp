@@ -141,12 +141,14 @@ TEST_F(BatchRunnerTest, NeverTakesTheArchiveNorNamesTheArchiverWouldReadAsMasks)
     writeFile(src_ / "Tranboff.Arj/B.TXT", "a folder of the archive's name");
     writeFile(src_ / "a*b.txt", "wildcard in the name");
     writeFile(src_ / ".hidden.txt", "dot name");
-    fs::create_directory_symlink(base_, src_ / "LINK");
+    fs::create_directory_symlink(base_, src_ / "LINK");  // loops back to the root
     fs::create_symlink(src_ / "A.TXT", src_ / "LINKED.TXT");
+    fs::create_symlink(src_ / "GONE.TXT", src_ / "BROKEN.TXT");
     // Twice: the second run finds the archive of the first one in place.
     for (int run = 0; run < 2; ++run) {
         ASSERT_EQ(os::runBatchText("ARJ a -y -r TRANBOFF.ARJ *.*\r\n", envIn(src_)), 0);
-        EXPECT_EQ(arj_craft::listEntries(src_ / "TRANBOFF.ARJ"), std::vector<std::string>{"A.TXT"});
+        EXPECT_EQ(arj_craft::listEntries(src_ / "TRANBOFF.ARJ"),
+                  (std::vector<std::string>{"A.TXT", "LINKED.TXT"}));
     }
 }
 
