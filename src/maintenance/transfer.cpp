@@ -113,8 +113,9 @@ bool copyArchive(Context& ctx, const std::string& from, const std::string& to) {
                                 });
 }
 
-// Steps 9 to 16 of the generation: the copy to another storage unit. Returns false when the
-// operation must end without closing the main window (a failed unit check).
+// The second half of the generation: the offer to copy the archive to another storage unit, the
+// unit checks and the copy. Returns false when the operation must end without closing the
+// main window (a failed unit check).
 bool offerCopy(Context& ctx, char currentDrive, const std::string& installPath) {
     const std::string localArchive =
         std::string(1, currentDrive) + ":\\" + installPath + "\\" + kTransferArchive;
