@@ -144,6 +144,15 @@ TEST_F(GenerateTest, EndsEarlyWithAnEmptyBatchFileWhenDeclinedOrWithoutArchiver)
     EXPECT_FALSE(ui_.mainWindowClosed);
 }
 
+TEST_F(GenerateTest, ABatchFileThatCannotBeMadeEndsWithoutAWord) {
+    putDosArchiver(install_);
+    fs::create_directories(install_ / "COPIBOFF.BAT");
+    fs::create_directories(install_ / "restboff.bat");
+    maintenance::GERA_ARQ_TRANS(*ctx_);
+    maintenance::RESTAURA_ARQ_TRANS(*ctx_);
+    EXPECT_TRUE(ui_.calls.empty());
+}
+
 TEST_F(GenerateTest, AFailedArchiverRunNeverOffersTheArchiveOfAnEarlierRun) {
     write(install_ / "A.DBF", "a");
     write(install_ / "TRANBOFF.ARJ", "an archive of yesterday");
