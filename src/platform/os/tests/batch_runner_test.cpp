@@ -2,9 +2,11 @@
 // refuse, the archiver it picks, and extraction that never writes outside its folder.
 #include "platform/os/batch_runner.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -236,9 +238,15 @@ TEST_F(BatchRunnerTest, RunsTheInstallationsArchiverWhenThisHostCanRunIt) {
     // A runnable ARJ.EXE (any case) is preferred; it gets the argument vector and the folder.
     writeFile(src_ / "arj.exe",
               "#!/bin/sh\npwd > \"$0.log\"\nfor a in \"$@\"; do echo \"$a\" >> \"$0.log\"; done\n"
-              "exit 3\n");
+              "ls /proc/$$/fd > \"$0.fds\"\nexit 3\n");
     fs::permissions(src_ / "arj.exe", fs::perms::owner_all);
+    // A file the launcher holds open (a table with its locks) does not reach the archiver.
+    const int held = open((src_ / "A.DBF").c_str(), O_RDONLY);
+    ASSERT_EQ(dup2(held, 77), 77);
     EXPECT_EQ(os::runBatchText(kGenerate, envIn(src_)), 3);
+    close(77);
+    close(held);
+    EXPECT_EQ(readFile(src_ / "arj.exe.fds").find("77"), std::string::npos);
     const std::string log = readFile(src_ / "arj.exe.log");
     EXPECT_EQ(log.substr(0, log.find('\n')), fs::canonical(src_).string());
     EXPECT_NE(log.find("\na\n-y\n" + (src_ / "TRANBOFF.ARJ").string() + "\n!"), std::string::npos)
