@@ -154,6 +154,17 @@ TEST_F(BatchRunnerTest, NeverTakesTheArchiveNorNamesTheArchiverWouldReadAsMasks)
     }
 }
 
+TEST_F(BatchRunnerTest, AFolderReachedThroughALinkIsTakenUnderItsOwnPath) {
+    writeFile(src_ / "ZZ/REAL/A.DBF", "a");
+    fs::create_directory_symlink(src_ / "ZZ/REAL", src_ / "AA");  // met first, taken last
+    writeFile(base_ / "elsewhere/B.DBF", "b");
+    fs::create_directory_symlink(base_ / "elsewhere", src_ / "DADOS");
+    ASSERT_EQ(os::runBatchText(kGenerate, envIn(src_)), 0);
+    auto entries = arj_craft::listEntries(src_ / "TRANBOFF.ARJ");
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"DADOS/B.DBF", "ZZ/REAL/A.DBF"}));
+}
+
 TEST_F(BatchRunnerTest, WithoutRecursionOnlyTheTopFolderIsTaken) {
     writeFile(src_ / "A.DBF", "a");
     writeFile(src_ / "BIL/B.DBF", "b");
