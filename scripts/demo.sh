@@ -61,9 +61,13 @@ echo "Instalação de demonstração: $INST"
 echo "Programas iniciados pelos botões: $LOG"
 cd "$INST"
 run=("$LAUNCHER")
-if [ -n "${DEMO_SECONDS:-}" ]; then run=(timeout --preserve-status "$DEMO_SECONDS" "${run[@]}"); fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Sem tela: o lançador roda sob Xvfb (DEMO_SECONDS=20 para encerrar sozinho)."
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "${run[@]}"
+  run=(xvfb-run -a -s "-screen 0 1280x800x24" "${run[@]}")
 fi
-exec "${run[@]}"
+if [ -z "${DEMO_SECONDS:-}" ]; then exec "${run[@]}"; fi
+# A timed run (a smoke test): the launcher ending by the time limit counts as success.
+status=0
+timeout "$DEMO_SECONDS" "${run[@]}" || status=$?
+if [ "$status" = 124 ]; then status=0; fi
+exit "$status"
