@@ -6,13 +6,14 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QPushButton>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -185,6 +186,18 @@ TEST_F(MainWindowTest, MessageBarShowsContactDateAndClock) {
     wait.exec();
     EXPECT_EQ(b.window.findChild<QLabel*>("clockItem")->text(), "07:09:10");
     rt::setClock(nullptr);
+}
+
+TEST_F(MainWindowTest, ClickOnTheDateOrTheClockOpensTheSettings) {
+    Built b(1);
+    int opened = 0;
+    b.window.setDateTimeSettingsAction([&] { ++opened; });
+    b.window.showMaximized([] {});
+    QTest::mouseClick(b.window.findChild<QLabel*>("dateItem"), Qt::LeftButton);
+    QTest::mouseClick(b.window.findChild<QLabel*>("clockItem"), Qt::LeftButton);
+    QTest::mouseClick(b.window.findChild<QLabel*>("contactLine"), Qt::LeftButton);
+    EXPECT_EQ(opened, 2);
+    b.window.close();
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowEndsTheLoop) {
