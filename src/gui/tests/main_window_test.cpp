@@ -137,7 +137,6 @@ TEST_F(MainWindowTest, TwelveButtonsFloatInTwoColumnsAndDockAgain) {
     for (QAction* a : menu->actions()) names << a->objectName();
     EXPECT_EQ(names, (QStringList{"dockTop", "dockLeft", "dockRight", "dockBottom"}));
 
-    menu->findChild<QAction*>("dockTop", Qt::FindDirectChildrenOnly);
     for (QAction* a : menu->actions())
         if (a->objectName() == "dockTop") a->trigger();
     EXPECT_FALSE(bar->isFloating());
