@@ -34,7 +34,8 @@ void BM_RawCopy(benchmark::State& state) {
         total += w.seconds();
     }
     record(state, "raw copy", total);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(tableHost)));
+    state.SetBytesProcessed(int64_t(state.iterations()) *
+                            int64_t(std::filesystem::file_size(tableHost)));
 }
 
 void BM_CopyToTable(benchmark::State& state) {
@@ -128,8 +129,12 @@ void BM_Append(benchmark::State& state) {
     for (auto _ : state) {
         bench::Stopwatch w;
         auto& db = engine->db();
-        db.create(engine->path("APP.DBF"), {{"CODIGO", 'C', 10, 0}, {"NOME", 'C', 20, 0}, {"CIDADE", 'C', 20, 0},
-                                            {"VALOR", 'N', 12, 2}, {"DATA", 'D', 8, 0}, {"QTD", 'N', 6, 0}});
+        db.create(engine->path("APP.DBF"), {{"CODIGO", 'C', 10, 0},
+                                            {"NOME", 'C', 20, 0},
+                                            {"CIDADE", 'C', 20, 0},
+                                            {"VALOR", 'N', 12, 2},
+                                            {"DATA", 'D', 8, 0},
+                                            {"QTD", 'N', 6, 0}});
         dbf::Table* t = db.use(engine->path("APP.DBF"), "APP", true);
         const rt::Date day = rt::Date::fromYmd(2020, 5, 17);
         char nome[21];
@@ -156,7 +161,8 @@ int main(int argc, char** argv) {
     engine = std::make_unique<bench::Engine>();
     tablePath = bench::prepareTable(*engine, options, "BENCH.DBF");
     tableHost = engine->dir() + "/BENCH.DBF";
-    std::printf("table %s: %ju bytes\n", options.table.empty() ? "generated" : options.table.c_str(),
+    std::printf("table %s: %ju bytes\n",
+                options.table.empty() ? "generated" : options.table.c_str(),
                 uintmax_t(std::filesystem::file_size(tableHost)));
 
     auto ms = benchmark::kMillisecond;
@@ -176,9 +182,10 @@ int main(int argc, char** argv) {
     std::printf("\n");
     bench::printRatio("copy to table / raw copy", "copy to table", "raw copy", 3);
     bench::printRatio("copy to fixed-width text / raw copy", "copy to text", "raw copy", 3);
-    bench::printRatio("walk in record order / sequential read", "walk in record order", "sequential read", 3);
-    bench::printRatio("append 1 record at a time / buffered writes", "append with all fields assigned",
-                      "buffered writes", 3);
+    bench::printRatio("walk in record order / sequential read", "walk in record order",
+                      "sequential read", 3);
+    bench::printRatio("append 1 record at a time / buffered writes",
+                      "append with all fields assigned", "buffered writes", 3);
     engine.reset();
     return 0;
 }

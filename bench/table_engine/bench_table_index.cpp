@@ -21,8 +21,8 @@ bench::Options options;
 std::unique_ptr<bench::Engine> engine;
 std::string tablePath;
 std::string tableHost;
-std::vector<std::string> codes;  // CODIGO of every record, in record order
-std::vector<std::string> names;  // NOME of every record
+std::vector<std::string> codes;   // CODIGO of every record, in record order
+std::vector<std::string> names;   // NOME of every record
 std::vector<std::string> probes;  // the codes the seeks look for
 
 void record(benchmark::State& state, const std::string& name, double total) {
@@ -65,7 +65,8 @@ void BM_LowerBound(benchmark::State& state) {
     for (auto _ : state) {
         bench::Stopwatch w;
         size_t hits = 0;
-        for (const auto& p : probes) hits += std::lower_bound(sorted.begin(), sorted.end(), p) != sorted.end();
+        for (const auto& p : probes)
+            hits += std::lower_bound(sorted.begin(), sorted.end(), p) != sorted.end();
         benchmark::DoNotOptimize(hits);
         total += w.seconds();
     }
@@ -83,7 +84,8 @@ void BM_Seek(benchmark::State& state) {
         total += w.seconds();
     }
     engine->db().closeAll();
-    if (found != probes.size() * size_t(state.iterations())) state.SkipWithError("a seek found nothing");
+    if (found != probes.size() * size_t(state.iterations()))
+        state.SkipWithError("a seek found nothing");
     record(state, "seeks", total);
 }
 
@@ -138,7 +140,8 @@ int main(int argc, char** argv) {
     std::mt19937 rng(42);
     std::uniform_int_distribution<size_t> pick(0, codes.size() - 1);
     for (int i = 0; i < kSeeks; ++i) probes.push_back(codes[pick(rng)]);
-    std::printf("table %s: %zu records\n", options.table.empty() ? "generated" : options.table.c_str(), codes.size());
+    std::printf("table %s: %zu records\n",
+                options.table.empty() ? "generated" : options.table.c_str(), codes.size());
 
     auto ms = benchmark::kMillisecond;
     benchmark::RegisterBenchmark("sequential_read", BM_SequentialRead)->Unit(ms)->Iterations(5);
@@ -152,7 +155,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     std::printf("\n");
-    bench::printRatio("walk in index order / sequential read", "walk in index order", "sequential read", 3);
+    bench::printRatio("walk in index order / sequential read", "walk in index order",
+                      "sequential read", 3);
     bench::printRatio("100,000 seeks / std::lower_bound", "seeks", "lower_bound", 10);
     bench::printRatio("index on NOME / std::sort", "index on NOME", "std::sort", 3);
     engine.reset();

@@ -17,17 +17,25 @@ namespace bench {
 namespace {
 
 class SilentUi : public rt::Ui {
-public:
+  public:
     void message(rt::BoxKind, const std::string& text, const std::string&) override {
         std::fprintf(stderr, "box: %s\n", text.c_str());
     }
     bool yesNo(const std::string&, const std::string&, bool) override { return false; }
-    void waitWindow(const std::string&, const std::string&, const std::function<void()>& a) override { a(); }
+    void waitWindow(const std::string&, const std::string&,
+                    const std::function<void()>& a) override {
+        a();
+    }
     std::string chooseFolder(const std::string&, const std::string&) override { return {}; }
-    std::string chooseOpenFile(const std::string&, const std::string&, const std::string&) override { return {}; }
+    std::string chooseOpenFile(const std::string&, const std::string&,
+                               const std::string&) override {
+        return {};
+    }
     void periodo(rt::Date&, rt::Date&) override {}
-    void dlgGet(const std::string&, const std::string&, std::string&, const std::string&, bool) override {}
-    void dlgGet(const std::string&, const std::string&, double&, const std::string&, bool) override {}
+    void dlgGet(const std::string&, const std::string&, std::string&, const std::string&,
+                bool) override {}
+    void dlgGet(const std::string&, const std::string&, double&, const std::string&,
+                bool) override {}
     int buttonMenu(const std::vector<std::string>&, const std::string&, int) override { return 0; }
     int payWinDos() override { return 2; }
     int menuTransBoff() override { return 0; }
@@ -45,9 +53,12 @@ Options parseOptions(int& argc, char** argv) {
     int out = 1;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a.rfind("--records=", 0) == 0) o.records = uint32_t(std::strtoul(a.c_str() + 10, nullptr, 10));
-        else if (a.rfind("--table=", 0) == 0) o.table = std::filesystem::absolute(a.substr(8)).string();
-        else argv[out++] = argv[i];
+        if (a.rfind("--records=", 0) == 0)
+            o.records = uint32_t(std::strtoul(a.c_str() + 10, nullptr, 10));
+        else if (a.rfind("--table=", 0) == 0)
+            o.table = std::filesystem::absolute(a.substr(8)).string();
+        else
+            argv[out++] = argv[i];
     }
     argc = out;
     return o;
@@ -83,8 +94,12 @@ std::string codeOf(uint32_t i, uint32_t records) {
 }
 
 void generateTable(Engine& e, const std::string& name, uint32_t records) {
-    e.db().create(e.path(name), {{"CODIGO", 'C', 10, 0}, {"NOME", 'C', 20, 0}, {"CIDADE", 'C', 20, 0},
-                                 {"VALOR", 'N', 12, 2}, {"DATA", 'D', 8, 0}, {"QTD", 'N', 6, 0}});
+    e.db().create(e.path(name), {{"CODIGO", 'C', 10, 0},
+                                 {"NOME", 'C', 20, 0},
+                                 {"CIDADE", 'C', 20, 0},
+                                 {"VALOR", 'N', 12, 2},
+                                 {"DATA", 'D', 8, 0},
+                                 {"QTD", 'N', 6, 0}});
     dbf::Table* t = e.db().use(e.path(name), "GEN", true);
     const char* cities[] = {"SAO PAULO", "RIO DE JANEIRO", "CURITIBA", "RECIFE", "MANAUS"};
     uint32_t seed = 12345;
@@ -118,9 +133,11 @@ std::string prepareTable(Engine& e, const Options& o, const std::string& name) {
         for (const char* ext : {".cdx", ".CDX", ".fpt", ".FPT"}) {
             fs::path side = fs::path(o.table).replace_extension(ext);
             if (fs::exists(side))
-                fs::copy_file(side, fs::path(e.dir()) / (name.substr(0, name.find('.')) +
-                                                         (ext[1] == 'c' || ext[1] == 'C' ? ".CDX" : ".FPT")),
-                              fs::copy_options::overwrite_existing);
+                fs::copy_file(
+                    side,
+                    fs::path(e.dir()) / (name.substr(0, name.find('.')) +
+                                         (ext[1] == 'c' || ext[1] == 'C' ? ".CDX" : ".FPT")),
+                    fs::copy_options::overwrite_existing);
         }
     }
     return e.path(name);
@@ -136,8 +153,9 @@ void printRatio(const std::string& what, const std::string& engine, const std::s
     auto& t = timings();
     if (!t.count(engine) || !t.count(reference)) return;
     double ratio = t[engine] / t[reference];
-    std::printf("%-44s %9.1f ms  reference %9.1f ms  ratio %5.2f  (target <= %.0f) %s\n", what.c_str(),
-                t[engine] * 1e3, t[reference] * 1e3, ratio, target, ratio <= target ? "met" : "NOT MET");
+    std::printf("%-44s %9.1f ms  reference %9.1f ms  ratio %5.2f  (target <= %.0f) %s\n",
+                what.c_str(), t[engine] * 1e3, t[reference] * 1e3, ratio, target,
+                ratio <= target ? "met" : "NOT MET");
 }
 
 long residentKb() {
@@ -154,7 +172,8 @@ uint64_t sequentialRead(const std::string& hostPath) {
     int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
     unsigned char head[12];
     if (fd < 0 || ::pread(fd, head, 12, 0) != 12) throw std::runtime_error("short table");
-    const size_t headerLen = size_t(head[8] | head[9] << 8), recLen = size_t(head[10] | head[11] << 8);
+    const size_t headerLen = size_t(head[8] | head[9] << 8),
+                 recLen = size_t(head[10] | head[11] << 8);
     std::vector<char> buf((1 << 20) / recLen * recLen);
     ::lseek(fd, off_t(headerLen), SEEK_SET);
     uint64_t sum = 0;

@@ -25,7 +25,7 @@ struct Options {
 Options parseOptions(int& argc, char** argv);
 
 class Engine {
-public:
+  public:
     Engine();  // drive C: is a new temporary folder, also the current directory
     ~Engine();
     dbf::WorkAreas& db() { return *db_; }
@@ -33,7 +33,7 @@ public:
     // The system path of a file in the folder.
     std::string path(const std::string& name) const { return "C:\\" + name; }
 
-private:
+  private:
     std::string dir_;
     rt::NetworkError netErr_;
     std::unique_ptr<rt::Ui> ui_;

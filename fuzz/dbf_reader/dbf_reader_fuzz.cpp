@@ -20,15 +20,23 @@
 namespace {
 
 class SilentUi : public rt::Ui {
-public:
+  public:
     void message(rt::BoxKind, const std::string&, const std::string&) override {}
     bool yesNo(const std::string&, const std::string&, bool) override { return false; }
-    void waitWindow(const std::string&, const std::string&, const std::function<void()>& a) override { a(); }
+    void waitWindow(const std::string&, const std::string&,
+                    const std::function<void()>& a) override {
+        a();
+    }
     std::string chooseFolder(const std::string&, const std::string&) override { return {}; }
-    std::string chooseOpenFile(const std::string&, const std::string&, const std::string&) override { return {}; }
+    std::string chooseOpenFile(const std::string&, const std::string&,
+                               const std::string&) override {
+        return {};
+    }
     void periodo(rt::Date&, rt::Date&) override {}
-    void dlgGet(const std::string&, const std::string&, std::string&, const std::string&, bool) override {}
-    void dlgGet(const std::string&, const std::string&, double&, const std::string&, bool) override {}
+    void dlgGet(const std::string&, const std::string&, std::string&, const std::string&,
+                bool) override {}
+    void dlgGet(const std::string&, const std::string&, double&, const std::string&,
+                bool) override {}
     int buttonMenu(const std::vector<std::string>&, const std::string&, int) override { return 0; }
     int payWinDos() override { return 2; }
     int menuTransBoff() override { return 0; }
@@ -38,7 +46,7 @@ public:
 
 // Answers Default wherever the error allows it, ends the run otherwise; never retries.
 class DefaultErrors : public rt::ErrorHandler {
-public:
+  public:
     explicit DefaultErrors(rt::Ui& ui) : rt::ErrorHandler(ui) {}
     rt::ErrorAction raise(const rt::Error& e) override {
         if (e.canDefault) return rt::ErrorAction::Default;
@@ -83,7 +91,8 @@ void readAll(dbf::Table& t) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup* s = new Setup();
     if (size < 4) return 0;
-    size_t n = size_t(data[0]) | size_t(data[1]) << 8 | size_t(data[2]) << 16 | size_t(data[3]) << 24;
+    size_t n =
+        size_t(data[0]) | size_t(data[1]) << 8 | size_t(data[2]) << 16 | size_t(data[3]) << 24;
     data += 4;
     size -= 4;
     if (n > size) n = size;
@@ -104,9 +113,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             t->copyToText("C:\\C.TXT");
             if (t->recCount() < 50 && t->appendBlank()) {
                 for (const dbf::FieldDef& f : t->fields()) {
-                    if (f.type == 'N') t->replace(f.name, 12.345);
-                    else if (f.type == 'C') t->replace(f.name, std::string("fuzz"));
-                    else if (f.type == 'M') t->replaceMemo(f.name, std::string("memo"));
+                    if (f.type == 'N')
+                        t->replace(f.name, 12.345);
+                    else if (f.type == 'C')
+                        t->replace(f.name, std::string("fuzz"));
+                    else if (f.type == 'M')
+                        t->replaceMemo(f.name, std::string("memo"));
                 }
             }
         }

@@ -1,8 +1,8 @@
 #include "number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
 #include <cstdlib>
 
 namespace dbf {
@@ -40,7 +40,7 @@ std::optional<std::string> formatNumber(double value, int width, int decimals) {
     // The exact decimal expansion in one digit string, rounded at the field's decimals or at
     // the 16th significant digit when that comes first; carries propagate to the left.
     char digits[600];  // "0" guard, integer digits (<= width), fraction digits, mantissa
-    int point;        // digits before the decimal point, guard included
+    int point;         // digits before the decimal point, guard included
     int n;
     if (tiny) {
         n = 2 + decimals;
@@ -78,7 +78,8 @@ std::optional<std::string> formatNumber(double value, int width, int decimals) {
     while (first < point - 1 && digits[first] == '0') ++first;
     bool zero = true;
     for (int i = first; i < point + decimals; ++i) zero = zero && digits[i] == '0';
-    const int bodyLen = (negative && !zero ? 1 : 0) + (point - first) + (decimals > 0 ? 1 + decimals : 0);
+    const int bodyLen =
+        (negative && !zero ? 1 : 0) + (point - first) + (decimals > 0 ? 1 + decimals : 0);
     if (bodyLen > width) return std::nullopt;
     std::string out(size_t(width), ' ');
     char* o = out.data() + (width - bodyLen);

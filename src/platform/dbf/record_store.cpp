@@ -71,7 +71,8 @@ void RecordStore::load(uint32_t first, uint32_t count) {
 
 const char* RecordStore::readOutsideWindow(uint32_t recno) {
     if (recno == 0 || recno > recCount_) throwCorrupt(file_, "record number out of range");
-    const bool walking = recno == lastRead_ + 1 || recno + 1 == lastRead_ || (lastRead_ == 0 && recno == 1);
+    const bool walking =
+        recno == lastRead_ + 1 || recno + 1 == lastRead_ || (lastRead_ == 0 && recno == 1);
     lastRead_ = recno;
     if (!walking) {
         Block* b = blockHolding(recno);

@@ -92,7 +92,8 @@ std::string Table::str(const std::string& field) const {
 }
 
 std::string_view Table::view(const std::string& field) const {
-    return guarded(*impl_, std::string_view(), [&] { return impl_->fieldBytes(impl_->requireField(field, "FIELD")); });
+    return guarded(*impl_, std::string_view(),
+                   [&] { return impl_->fieldBytes(impl_->requireField(field, "FIELD")); });
 }
 
 double Table::num(const std::string& field) const {

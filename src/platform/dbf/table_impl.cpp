@@ -139,12 +139,14 @@ int TableImpl::findField(const std::string& name) const {
     auto up = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; };
     if (lastField_ >= 0) {
         const std::string& f = fieldNames_[size_t(lastField_)];
-        if (f.size() == n.size() && std::equal(f.begin(), f.end(), n.begin(), [&](char a, char b) { return a == up(b); }))
+        if (f.size() == n.size() &&
+            std::equal(f.begin(), f.end(), n.begin(), [&](char a, char b) { return a == up(b); }))
             return lastField_;
     }
     for (size_t i = 0; i < fieldNames_.size(); ++i) {
         const std::string& f = fieldNames_[i];
-        if (f.size() == n.size() && std::equal(f.begin(), f.end(), n.begin(), [&](char a, char b) { return a == up(b); })) {
+        if (f.size() == n.size() &&
+            std::equal(f.begin(), f.end(), n.begin(), [&](char a, char b) { return a == up(b); })) {
             lastField_ = int(i);
             return int(i);
         }

@@ -93,7 +93,8 @@ class TableImpl {
 
     // fields of the current record
     std::string_view fieldBytes(int i) const {
-        return std::string_view(rec_ + header_.offsets[size_t(i)], size_t(header_.fields[size_t(i)].length));
+        return std::string_view(rec_ + header_.offsets[size_t(i)],
+                                size_t(header_.fields[size_t(i)].length));
     }
     std::string memo(int i);
     void replaceText(int i, std::string_view text);

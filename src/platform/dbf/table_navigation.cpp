@@ -344,7 +344,8 @@ void TableImpl::addIndex(const std::string& hostPath, std::unique_ptr<IndexFile>
     commit();
     OpenIndex idx;
     idx.hostPath = hostPath;
-    for (int i = 0; i < file->orderCount(); ++i) idx.slots.push_back({&file->order(i), {}, {}, hostPath});
+    for (int i = 0; i < file->orderCount(); ++i)
+        idx.slots.push_back({&file->order(i), {}, {}, hostPath});
     idx.file = std::move(file);
     const int first = orderCount() + 1;
     const bool hasOrders = !idx.slots.empty();

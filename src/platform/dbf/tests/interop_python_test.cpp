@@ -123,7 +123,8 @@ t.open(dbf.READ_WRITE)
 t.append(('x', -5, 1.5, 2.25, datetime.datetime(2020,1,2,3,4,5), 'memo de vfp', None))
 t.append(('y', 7, -0.125, 1000, None, '', 'abc'))
 t.close()
-)", &status);
+)",
+                             &status);
     ASSERT_EQ(status, 0) << out;
     dbf::Table* t = db_->use("C:\VFP.DBF");
     ASSERT_NE(t, nullptr);
@@ -147,9 +148,12 @@ import dbf
 t = dbf.Table('VFPCOPIA.dbf'); t.open()
 for r in t: print(r.nome.strip(), r.n, r.b, r.y, r.t, repr(r.obs), repr(r.nul))
 t.close()
-)", &status);
+)",
+                 &status);
     ASSERT_EQ(status, 0) << out;
-    EXPECT_EQ(out, "x -5 1.5 2.2500 2020-01-02 03:04:05 'memo de vfp' '   '\ny 7 -0.125 1000.0000 None '' 'abc'\n");
+    EXPECT_EQ(out,
+              "x -5 1.5 2.2500 2020-01-02 03:04:05 'memo de vfp' '   '\ny 7 -0.125 1000.0000 None "
+              "'' 'abc'\n");
 }
 
 TEST_F(InteropPython, BlankFieldsAreReadAsEmptyByDbfread) {
