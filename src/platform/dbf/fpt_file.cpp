@@ -53,7 +53,8 @@ FptFile::~FptFile() {
 std::unique_ptr<FptFile> FptFile::open(const std::string& hostPath, bool writable) {
     int fd = ::open(hostPath.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (fd < 0) {
-        rt::Error e = dbfError(rt::gencode::kOpen, 1001, "Open error", "memo file", hostPath, errno);
+        rt::Error e =
+            dbfError(rt::gencode::kOpen, 1001, "Open error", "memo file", hostPath, errno);
         e.canRetry = e.canDefault = true;
         throw DbfFailure(e);
     }
@@ -81,7 +82,8 @@ std::unique_ptr<FptFile> FptFile::open(const std::string& hostPath, bool writabl
 std::unique_ptr<FptFile> FptFile::create(const std::string& hostPath, uint32_t blockSize) {
     int fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
-        rt::Error e = dbfError(rt::gencode::kCreate, 1004, "Create error", "memo file", hostPath, errno);
+        rt::Error e =
+            dbfError(rt::gencode::kCreate, 1004, "Create error", "memo file", hostPath, errno);
         e.canRetry = e.canDefault = true;
         throw DbfFailure(e);
     }

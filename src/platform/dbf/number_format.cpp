@@ -1,5 +1,6 @@
 #include "number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -10,81 +11,85 @@ namespace {
 
 constexpr int kSignificantDigits = 16;
 
-// Adds one unit in the last place of a string of decimal digits; true when the carry ran off
-// the front (the string is then all zeros and a leading 1 is due).
-bool incrementDigits(std::string& digits) {
-    for (size_t i = digits.size(); i-- > 0;) {
-        if (digits[i] == '9') {
-            digits[i] = '0';
-        } else {
-            ++digits[i];
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 std::optional<std::string> formatNumber(double value, int width, int decimals) {
-    if (!std::isfinite(value) || width <= 0 || decimals < 0) return std::nullopt;
+    if (!std::isfinite(value) || width <= 0 || width > 255 || decimals < 0 || decimals > 255)
+        return std::nullopt;
     const bool negative = std::signbit(value);
     const double magnitude = std::fabs(value);
 
-    // Shortest round-trip digits d0.d1d2...e<exp>.
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
-    std::string_view sci(buf, size_t(res.ptr - buf));
-    size_t ePos = sci.find('e');
-    std::string mantissa;
-    for (char c : sci.substr(0, ePos))
-        if (c != '.') mantissa += c;
+    // Shortest round-trip digits d0.d1d2...e<exp>: the number's decimal reading.
+    char sci[40];
+    auto res = std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific);
+    const char* e = std::find(sci, res.ptr, 'e');
+    char mantissa[24];
+    int mlen = 0;
+    for (const char* p = sci; p < e; ++p)
+        if (*p != '.') mantissa[mlen++] = *p;
     int exponent = 0;
-    std::from_chars(sci.data() + ePos + 1 + (sci[ePos + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
-                    exponent);
+    const char* ep = e + 1;
+    if (*ep == '+') ++ep;
+    std::from_chars(ep, res.ptr, exponent);
+    const int intDigits = exponent + 1;  // digits before the point (may be <= 0)
 
-    // Exact decimal expansion: integer digits, then fraction digits, in one string.
-    std::string all;
-    int pointIndex;  // digits before the decimal point
-    const int intDigits = exponent + 1;
-    if (magnitude == 0) {
-        all = "0";
-        pointIndex = 1;
-    } else if (intDigits <= 0) {
-        all = "0" + std::string(size_t(-intDigits), '0') + mantissa;
-        pointIndex = 1;
+    // Far too wide, or so small that it rounds to zero at the field's decimals.
+    if (magnitude != 0 && intDigits > width) return std::nullopt;
+    const bool tiny = magnitude == 0 || -intDigits > decimals;
+
+    // The exact decimal expansion in one digit string, rounded at the field's decimals or at
+    // the 16th significant digit when that comes first; carries propagate to the left.
+    char digits[600];  // "0" guard, integer digits (<= width), fraction digits, mantissa
+    int point;         // digits before the decimal point, guard included
+    int n;
+    if (tiny) {
+        n = 2 + decimals;
+        std::fill(digits, digits + n, '0');
+        point = 2;
     } else {
-        all = mantissa;
-        if (int(all.size()) < intDigits) all.append(size_t(intDigits - int(all.size())), '0');
-        pointIndex = intDigits;
-    }
-
-    // Round at the field's decimals, or at the 16th significant digit when that comes first.
-    size_t firstSignificant = all.find_first_not_of('0');
-    if (firstSignificant == std::string::npos) firstSignificant = all.size();
-    long cut =
-        std::min<long>(long(pointIndex) + decimals, long(firstSignificant) + kSignificantDigits);
-    if (cut < long(all.size())) {
-        const bool up = all[size_t(cut)] >= '5';
-        all.resize(size_t(cut));
-        if (up && incrementDigits(all)) {
-            all.insert(all.begin(), '1');
-            ++pointIndex;
+        digits[0] = '0';  // room for a carry
+        n = 1;
+        if (intDigits <= 0) {
+            digits[n++] = '0';
+            point = 2;
+            for (int i = 0; i < -intDigits; ++i) digits[n++] = '0';
+        } else {
+            point = 1 + intDigits;
         }
+        for (int i = 0; i < mlen && n < int(sizeof digits); ++i) digits[n++] = mantissa[i];
+        while (n < point) digits[n++] = '0';
+        int firstSignificant = 1;
+        while (firstSignificant < n && digits[firstSignificant] == '0') ++firstSignificant;
+        const int cut = std::min(point + decimals, firstSignificant + kSignificantDigits);
+        if (cut < n) {
+            const bool up = digits[cut] >= '5';
+            n = cut;
+            if (up) {
+                int i = n - 1;
+                while (digits[i] == '9') digits[i--] = '0';
+                ++digits[i];
+            }
+        }
+        while (n < point + decimals) digits[n++] = '0';
     }
-    if (long(all.size()) < long(pointIndex) + decimals)
-        all.append(size_t(long(pointIndex) + decimals - long(all.size())), '0');
 
-    std::string integer = all.substr(0, size_t(pointIndex));
-    std::string fraction = all.substr(size_t(pointIndex), size_t(decimals));
-    size_t nz = integer.find_first_not_of('0');
-    integer = nz == std::string::npos ? "0" : integer.substr(nz);
-    const bool zero = integer == "0" && fraction.find_first_not_of('0') == std::string::npos;
-
-    std::string body = (negative && !zero) ? "-" + integer : integer;
-    if (decimals > 0) body += "." + fraction;
-    if (long(body.size()) > width) return std::nullopt;
-    return std::string(size_t(width) - body.size(), ' ') + body;
+    // Integer part without leading zeros (one 0 when it is zero), then the fraction.
+    int first = 0;
+    while (first < point - 1 && digits[first] == '0') ++first;
+    bool zero = true;
+    for (int i = first; i < point + decimals; ++i) zero = zero && digits[i] == '0';
+    const int bodyLen =
+        (negative && !zero ? 1 : 0) + (point - first) + (decimals > 0 ? 1 + decimals : 0);
+    if (bodyLen > width) return std::nullopt;
+    std::string out(size_t(width), ' ');
+    char* o = out.data() + (width - bodyLen);
+    if (negative && !zero) *o++ = '-';
+    for (int i = first; i < point; ++i) *o++ = digits[i];
+    if (decimals > 0) {
+        *o++ = '.';
+        for (int i = point; i < point + decimals; ++i) *o++ = digits[i];
+    }
+    return out;
 }
 
 double parseNumber(std::string_view text) {

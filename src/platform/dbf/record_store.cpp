@@ -15,6 +15,8 @@ namespace dbf {
 
 namespace {
 constexpr size_t kWindowBytes = 512 * 1024;
+constexpr size_t kBlockBytes = 512;
+constexpr size_t kBlocks = 256;
 
 void preadAll(int fd, char* buf, size_t n, uint64_t off, const std::string& file) {
     while (n > 0) {
@@ -53,37 +55,75 @@ RecordStore::RecordStore(int fd, std::string file, uint32_t headerLen, uint32_t 
       recLen_(recLen),
       recCount_(recCount),
       diskCount_(recCount),
-      capacity_(uint32_t(std::max<size_t>(1, kWindowBytes / recLen))) {}
+      capacity_(uint32_t(std::max<size_t>(1, kWindowBytes / recLen))),
+      blockRecords_(uint32_t(std::max<size_t>(1, kBlockBytes / recLen))),
+      blocks_(kBlocks) {
+    // Allocated once: the current record may point into it.
+    window_.resize(size_t(capacity_) * recLen_);
+}
 
 void RecordStore::load(uint32_t first, uint32_t count) {
     writeBack();
-    window_.resize(size_t(capacity_) * recLen_);
     preadAll(fd_, window_.data(), size_t(count) * recLen_, offsetOf(first), file_);
     winFirst_ = first;
     winCount_ = count;
 }
 
-const char* RecordStore::read(uint32_t recno) {
+const char* RecordStore::readOutsideWindow(uint32_t recno) {
     if (recno == 0 || recno > recCount_) throwCorrupt(file_, "record number out of range");
-    if (recno < winFirst_ || recno >= winFirst_ + winCount_) {
-        uint32_t first = recno;
-        // Walking backwards: keep the records before this one in the window.
-        if (winCount_ > 0 && recno + 1 == winFirst_)
-            first = recno >= capacity_ ? recno - capacity_ + 1 : 1;
-        uint32_t count = std::min(capacity_, recCount_ - first + 1);
-        load(first, count);
+    const bool walking =
+        recno == lastRead_ + 1 || recno + 1 == lastRead_ || (lastRead_ == 0 && recno == 1);
+    lastRead_ = recno;
+    if (!walking) {
+        Block* b = blockHolding(recno);
+        const uint32_t index = (recno - 1) / blockRecords_;
+        if (!b) {
+            b = &blocks_[index % blocks_.size()];
+            const uint32_t first = index * blockRecords_ + 1;
+            const uint32_t count = std::min(blockRecords_, recCount_ - first + 1);
+            // Changed records of the window reach the file first, so that the block is current.
+            writeBack();
+            b->index = UINT32_MAX;
+            b->bytes.resize(size_t(blockRecords_) * recLen_);
+            preadAll(fd_, b->bytes.data(), size_t(count) * recLen_, offsetOf(first), file_);
+            b->index = index;
+            b->count = count;
+        }
+        return b->bytes.data() + size_t(recno - 1 - index * blockRecords_) * recLen_;
     }
+    uint32_t first = recno;
+    // Walking backwards: keep the records before this one in the window.
+    if (recno + 1 == winFirst_ || (winCount_ > 0 && recno < winFirst_))
+        first = recno >= capacity_ ? recno - capacity_ + 1 : 1;
+    uint32_t count = std::min(capacity_, recCount_ - first + 1);
+    load(first, count);
     return window_.data() + size_t(recno - winFirst_) * recLen_;
 }
 
+RecordStore::Block* RecordStore::blockHolding(uint32_t recno) {
+    const uint32_t index = (recno - 1) / blockRecords_;
+    Block& b = blocks_[index % blocks_.size()];
+    if (b.index != index || recno - 1 - index * blockRecords_ >= b.count) return nullptr;
+    return &b;
+}
+
+void RecordStore::dropBlocks() {
+    for (Block& b : blocks_) b.index = UINT32_MAX;
+}
+
 void RecordStore::write(uint32_t recno, const char* bytes) {
+    if (Block* b = blockHolding(recno)) {
+        char* slot = b->bytes.data() + size_t((recno - 1) % blockRecords_) * recLen_;
+        if (slot != bytes) std::memcpy(slot, bytes, recLen_);
+    }
     if (recno < winFirst_ || recno >= winFirst_ + winCount_) {
         // A record outside the window goes straight to the file.
         writeBack();
         pwriteAll(fd_, bytes, recLen_, offsetOf(recno), file_);
         return;
     }
-    std::memcpy(window_.data() + size_t(recno - winFirst_) * recLen_, bytes, recLen_);
+    char* slot = window_.data() + size_t(recno - winFirst_) * recLen_;
+    if (slot != bytes) std::memcpy(slot, bytes, recLen_);
     if (dirtyLo_ == 0) {
         dirtyLo_ = recno;
         dirtyHi_ = recno + 1;
@@ -101,7 +141,6 @@ uint32_t RecordStore::append(const char* bytes) {
         winFirst_ = recno;
         winCount_ = 0;
     }
-    window_.resize(size_t(capacity_) * recLen_);
     ++winCount_;
     ++recCount_;
     eofMarkDue_ = true;
@@ -148,6 +187,7 @@ void RecordStore::setLastUpdate(uint8_t yy, uint8_t mm, uint8_t dd) {
 
 void RecordStore::invalidate() {
     writeBack();
+    dropBlocks();
     winCount_ = 0;
     winFirst_ = 1;
 }

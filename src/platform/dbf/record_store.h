@@ -2,7 +2,9 @@
 // The records of an open table file, read and written through one window of consecutive
 // records (a few hundred kilobytes), so that walks and appends make one system call per window,
 // not per record, and working memory stays the same whatever the table's size. Changed records
-// stay in the window until it moves or flush() writes them with the record count.
+// stay in the window until it moves or flush() writes them with the record count. Records met
+// out of sequence (index order, seeks) are read a small block at a time into a few cached
+// blocks, so that a jump costs one small read, not a whole window.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,7 +20,13 @@ class RecordStore {
     uint32_t recLen() const { return recLen_; }
 
     // The bytes of record `recno` (1..recCount); valid until the next call on the store.
-    const char* read(uint32_t recno);
+    const char* read(uint32_t recno) {
+        if (recno - winFirst_ < winCount_) {
+            lastRead_ = recno;
+            return window_.data() + size_t(recno - winFirst_) * recLen_;
+        }
+        return readOutsideWindow(recno);
+    }
     // Replaces record `recno` (recLen bytes).
     void write(uint32_t recno, const char* bytes);
     // Adds a record at the end (recLen bytes) and returns its number.
@@ -36,6 +44,14 @@ class RecordStore {
     void setLastUpdate(uint8_t yy, uint8_t mm, uint8_t dd);
 
   private:
+    const char* readOutsideWindow(uint32_t recno);
+    struct Block {
+        uint32_t index = UINT32_MAX;  // block number held, UINT32_MAX when none
+        uint32_t count = 0;           // records held
+        std::vector<char> bytes;
+    };
+    Block* blockHolding(uint32_t recno);  // the cached block of the record, if it is cached
+    void dropBlocks();
     void load(uint32_t first, uint32_t count);
     void writeBack();
     uint64_t offsetOf(uint32_t recno) const { return headerLen_ + uint64_t(recno - 1) * recLen_; }
@@ -48,6 +64,9 @@ class RecordStore {
     std::vector<char> window_;
     uint32_t winFirst_ = 1, winCount_ = 0;
     uint32_t dirtyLo_ = 0, dirtyHi_ = 0;  // changed records [lo, hi) in the window, 0 when none
+    uint32_t lastRead_ = 0;               // tells a walk from jumps
+    uint32_t blockRecords_;               // records in a block
+    std::vector<Block> blocks_;           // direct-mapped by block number
     bool eofMarkDue_ = false;
     bool dateDue_ = false;
     uint8_t date_[3] = {0, 0, 0};

@@ -91,6 +91,11 @@ std::string Table::str(const std::string& field) const {
     });
 }
 
+std::string_view Table::view(const std::string& field) const {
+    return guarded(*impl_, std::string_view(),
+                   [&] { return impl_->fieldBytes(impl_->requireField(field, "FIELD")); });
+}
+
 double Table::num(const std::string& field) const {
     return guarded(*impl_, 0.0, [&] {
         int i = impl_->requireField(field, "FIELD");

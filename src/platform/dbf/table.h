@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../runtime/date.h"
@@ -45,6 +46,8 @@ public:
 
     // --- fields of the current record --------------------------------------------------
     std::string str(const std::string& field) const;  // raw bytes at full width (C, N, D, L)
+    // The same bytes without a copy, valid until the table moves or the record is assigned.
+    std::string_view view(const std::string& field) const;
     double num(const std::string& field) const;       // N, F (and binary numeric types)
     rt::Date date(const std::string& field) const;    // D
     bool logical(const std::string& field) const;     // L

@@ -64,7 +64,7 @@ void TableImpl::copyTo(const std::string& target) {
     uint32_t count = 0;
     for (goTop(); !eof_; skip(1)) {
         char* rec = out.reserve(recLen);
-        std::memcpy(rec, cur_.data(), recLen);
+        std::memcpy(rec, rec_, recLen);
         for (int i : memoFields) {
             const FieldDef& f = header_.fields[size_t(i)];
             char* field = rec + header_.offsets[size_t(i)];
@@ -101,7 +101,7 @@ void TableImpl::copyToText(const std::string& target,
     bool any = false;
     for (goTop(); !eof_; skip(1)) {
         if (condition && !condition(*owner_)) continue;
-        line.render(cur_.data(), out.reserve(len));
+        line.render(rec_, out.reserve(len));
         any = true;
     }
     if (any) {

@@ -115,7 +115,7 @@ std::unique_ptr<TableImpl> TableImpl::open(const OpenRequest& req, os::System& o
     t->header_ = DbfHeader::parse(all, size, req.hostPath);
     const DbfHeader& h = t->header_;
     for (size_t i = 0; i < h.fields.size(); ++i)
-        t->fieldByName_.emplace(upperName(h.fields[i].name), int(i));
+        t->fieldNames_.push_back(upperName(h.fields[i].name));
     t->store_ = std::make_unique<RecordStore>(fd, req.hostPath, h.headerLen, h.recLen, h.recCount);
     t->locks_ = std::make_unique<LockScheme>(req.cdxLockScheme, h.headerLen, h.recLen);
     if (h.hasMemo()) t->fpt_ = FptFile::open(req.memoHostPath, true);
@@ -132,24 +132,31 @@ bool TableImpl::report(const DbfFailure& f) {
     return errors_.raise(f.error()) == rt::ErrorAction::Retry;
 }
 
-int TableImpl::fieldIndex(const std::string& name) const {
-    auto it = fieldByName_.find(upperName(trimName(name)));
-    return it == fieldByName_.end() ? -1 : it->second;
-}
-
-int TableImpl::requireField(const std::string& name, const char* operation) const {
-    int i = fieldIndex(name);
-    if (i < 0) {
-        rt::Error e = dbfError(rt::gencode::kArgument, 1003, "Variable does not exist",
-                               std::string(operation) + " " + name, hostPath_);
-        throw DbfFailure(e);
+int TableImpl::findField(const std::string& name) const {
+    std::string_view n(name);
+    while (!n.empty() && n.front() == ' ') n.remove_prefix(1);
+    while (!n.empty() && n.back() == ' ') n.remove_suffix(1);
+    auto up = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; };
+    if (lastField_ >= 0) {
+        const std::string& f = fieldNames_[size_t(lastField_)];
+        if (f.size() == n.size() &&
+            std::equal(f.begin(), f.end(), n.begin(), [&](char a, char b) { return a == up(b); }))
+            return lastField_;
     }
-    return i;
+    for (size_t i = 0; i < fieldNames_.size(); ++i) {
+        const std::string& f = fieldNames_[i];
+        if (f.size() == n.size() &&
+            std::equal(f.begin(), f.end(), n.begin(), [&](char a, char b) { return a == up(b); })) {
+            lastField_ = int(i);
+            return int(i);
+        }
+    }
+    return -1;
 }
 
-std::string_view TableImpl::fieldBytes(int i) const {
-    return std::string_view(cur_).substr(size_t(header_.offsets[size_t(i)]),
-                                         size_t(header_.fields[size_t(i)].length));
+void TableImpl::throwNoField(const std::string& name, const char* operation) const {
+    throw DbfFailure(dbfError(rt::gencode::kArgument, 1003, "Variable does not exist",
+                              std::string(operation) + " " + name, hostPath_));
 }
 
 std::string TableImpl::memo(int i) {
@@ -184,8 +191,12 @@ void TableImpl::requireWritable(const char* operation) const {
 }
 
 void TableImpl::beginChange(bool keysMayChange, const char* operation) {
+    if (keysMayChange && !keysSnapshotted_) requireWritable(operation);
+    if (rec_ != own_.data()) {
+        own_.assign(rec_, header_.recLen);
+        rec_ = own_.data();
+    }
     if (keysMayChange && !keysSnapshotted_) {
-        requireWritable(operation);
         oldKeys_.clear();
         for (OrderSlot* s : allSlots()) oldKeys_.push_back(isNew_ ? std::nullopt : keyOf(*s));
         keysSnapshotted_ = true;
@@ -195,7 +206,7 @@ void TableImpl::beginChange(bool keysMayChange, const char* operation) {
 }
 
 char* TableImpl::fieldOut(int i) {
-    return cur_.data() + header_.offsets[size_t(i)];
+    return own_.data() + header_.offsets[size_t(i)];
 }
 
 void TableImpl::replaceText(int i, std::string_view text) {
@@ -326,7 +337,7 @@ void TableImpl::replaceMemo(int i, const std::string& bytes) {
 void TableImpl::deleteRecord() {
     if (eof_) return;
     beginChange(false, "DELETE");
-    cur_[0] = fmt::kDeletedMark;
+    own_[0] = fmt::kDeletedMark;
 }
 
 bool TableImpl::appendBlank() {
@@ -378,19 +389,24 @@ bool TableImpl::appendBlank() {
     isNew_ = true;
     modified_ = true;
     keysSnapshotted_ = true;
-    oldKeys_.assign(allSlots().size(), std::nullopt);
+    if (!indexes_.empty()) oldKeys_.assign(size_t(orderCount()), std::nullopt);
     cursorSynced_ = false;
     return true;
 }
 
-void TableImpl::commit() {
-    if (!dirty_) return;
+void TableImpl::commitChanges() {
+    if (indexes_.empty()) {  // the common case of the work tables: no key to keep
+        store_->write(recno_, rec_);
+        if (!exclusive_) store_->flush();
+        dirty_ = isNew_ = keysSnapshotted_ = false;
+        return;
+    }
     std::vector<OrderSlot*> slots = allSlots();
     std::vector<std::optional<std::string>> newKeys;
     if (keysSnapshotted_) {
         for (OrderSlot* s : slots) newKeys.push_back(keyOf(*s));
     }
-    store_->write(recno_, cur_.data());
+    store_->write(recno_, rec_);
     if (!exclusive_) store_->flush();
     if (keysSnapshotted_) {
         for (size_t i = 0; i < slots.size() && i < oldKeys_.size(); ++i) {

@@ -61,8 +61,23 @@ class TableImpl {
     bool exclusive() const { return exclusive_; }
     const std::vector<FieldDef>& fields() const { return header_.fields; }
     const DbfHeader& header() const { return header_; }
-    int fieldIndex(const std::string& name) const;
-    int requireField(const std::string& name, const char* operation) const;  // throws
+    int fieldIndex(const std::string& name) const {
+        // Walks ask for the same field record after record: that one first, without copies.
+        if (lastField_ >= 0) {
+            const std::string& f = fieldNames_[size_t(lastField_)];
+            if (f.size() == name.size()) {
+                size_t i = 0;
+                while (i < f.size() && f[i] == name[i]) ++i;
+                if (i == f.size()) return lastField_;
+            }
+        }
+        return findField(name);
+    }
+    int requireField(const std::string& name, const char* operation) const {  // throws
+        int i = fieldIndex(name);
+        if (i < 0) throwNoField(name, operation);
+        return i;
+    }
 
     // navigation
     void goTop();
@@ -73,11 +88,14 @@ class TableImpl {
     bool bof() const { return bof_; }
     uint32_t recNo() const { return recno_; }
     uint32_t recCount();
-    bool deleted() const { return cur_[0] == '*'; }
+    bool deleted() const { return rec_[0] == '*'; }
     bool found() const { return found_; }
 
     // fields of the current record
-    std::string_view fieldBytes(int i) const;
+    std::string_view fieldBytes(int i) const {
+        return std::string_view(rec_ + header_.offsets[size_t(i)],
+                                size_t(header_.fields[size_t(i)].length));
+    }
     std::string memo(int i);
     void replaceText(int i, std::string_view text);
     void replaceNumber(int i, double value);
@@ -117,7 +135,7 @@ class TableImpl {
     void close();
 
     // For walks that read the records through the table's own cursor (copies, index builds).
-    const char* currentRecord() const { return cur_.data(); }
+    const char* currentRecord() const { return rec_; }
     FptFile* memoFile() { return fpt_.get(); }
 
   private:
@@ -139,7 +157,13 @@ class TableImpl {
     void load(uint32_t recno);  // makes recno current (no visibility test)
     void toEof();
     bool visible();  // current record: not deleted, passes the filter
-    void commit();   // writes the current record back when changed, indexes kept current
+    // Writes the current record back when changed, indexes kept current.
+    void commit() {
+        if (dirty_) commitChanges();
+    }
+    void commitChanges();
+    int findField(const std::string& name) const;
+    [[noreturn]] void throwNoField(const std::string& name, const char* operation) const;
     void beginChange(bool keysMayChange, const char* operation);
     char* fieldOut(int i);
     void requireWritable(const char* operation) const;
@@ -168,9 +192,13 @@ class TableImpl {
     std::unique_ptr<RecordStore> store_;
     std::unique_ptr<FptFile> fpt_;
     std::unique_ptr<LockScheme> locks_;
-    std::map<std::string, int> fieldByName_;
+    std::vector<std::string> fieldNames_;  // in capitals
+    mutable int lastField_ = -1;           // the field found last: walks ask for it again
 
-    std::string cur_;    // bytes of the current record
+    // The current record: in the record window while it is only read, in own_ once changed
+    // (the window never moves in memory; it is reloaded only when another record is loaded).
+    const char* rec_ = nullptr;
+    std::string own_;
     std::string blank_;  // a record of blanks
     uint32_t recno_ = 1;
     bool eof_ = true, bof_ = true, found_ = false;

@@ -11,20 +11,20 @@
 namespace dbf {
 
 void TableImpl::load(uint32_t recno) {
-    cur_.assign(store_->read(recno), header_.recLen);
+    rec_ = store_->read(recno);
     recno_ = recno;
     eof_ = false;
 }
 
 void TableImpl::toEof() {
-    cur_ = blank_;
+    rec_ = blank_.data();
     recno_ = store_->recCount() + 1;
     eof_ = true;
     cursorSynced_ = false;
 }
 
 bool TableImpl::visible() {
-    if (cur_[0] == format::kDeletedMark) return false;
+    if (rec_[0] == format::kDeletedMark) return false;
     return !filter_ || filter_(*owner_);
 }
 
@@ -212,6 +212,16 @@ void TableImpl::skip(long count) {
     if (count > 0) {
         bof_ = false;
         if (eof_) return;
+        if (count == 1 && order_ == 0 && !filter_) {
+            // The walk of every export: the next record not deleted, straight from the window.
+            const uint32_t n = store_->recCount();
+            while (recno_ < n) {
+                load(recno_ + 1);
+                if (rec_[0] != format::kDeletedMark) return;
+            }
+            if (!rawNext() || !firstVisibleForward()) toEof();
+            return;
+        }
         for (long i = 0; i < count; ++i) {
             if (!rawNext() || !firstVisibleForward()) {
                 toEof();
@@ -296,7 +306,6 @@ bool TableImpl::seek(const KeyValue& key) {
         }
         enc = encodeKey(key, info.keyType, info.keyLength);
     }
-    refreshIfShared();
     IndexOrder& ord = *s->order;
     ord.seek(enc);
     while (!ord.atEnd()) {
@@ -335,7 +344,8 @@ void TableImpl::addIndex(const std::string& hostPath, std::unique_ptr<IndexFile>
     commit();
     OpenIndex idx;
     idx.hostPath = hostPath;
-    for (int i = 0; i < file->orderCount(); ++i) idx.slots.push_back({&file->order(i), {}, {}, hostPath});
+    for (int i = 0; i < file->orderCount(); ++i)
+        idx.slots.push_back({&file->order(i), {}, {}, hostPath});
     idx.file = std::move(file);
     const int first = orderCount() + 1;
     const bool hasOrders = !idx.slots.empty();

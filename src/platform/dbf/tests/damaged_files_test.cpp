@@ -26,7 +26,7 @@ void put32be(std::string& s, size_t at, uint32_t v) {
 }
 
 class DamagedFiles : public DbfTest {
-protected:
+  protected:
     // A good table GOOD.DBF (NOME C10, OBS M) of three records with memos; returns its bytes.
     std::string goodTable() {
         db_->create("C:\\GOOD.DBF", {{"NOME", 'C', 10, 0}, {"OBS", 'M', 10, 0}});
@@ -54,16 +54,21 @@ TEST_F(DamagedFiles, TableHeadersThatCannotBeRead) {
         {"short header", [](std::string& s) { s.resize(20); }, "shorter than 32"},
         {"header length too small", [](std::string& s) { put16(s, 8, 40); }, "too small"},
         {"header length past the end", [](std::string& s) { put16(s, 8, 60000); }, "past the end"},
-        {"record length not the fields'", [](std::string& s) { put16(s, 10, 30); }, "does not match"},
+        {"record length not the fields'", [](std::string& s) { put16(s, 10, 30); },
+         "does not match"},
         {"record length zero", [](std::string& s) { put16(s, 10, 0); }, "record length"},
-        {"record count past the end", [](std::string& s) { put32(s, 4, 4); }, "past the end of the file"},
-        {"huge record count", [](std::string& s) { put32(s, 4, 0xFFFFFFFF); }, "past the end of the file"},
+        {"record count past the end", [](std::string& s) { put32(s, 4, 4); },
+         "past the end of the file"},
+        {"huge record count", [](std::string& s) { put32(s, 4, 0xFFFFFFFF); },
+         "past the end of the file"},
         {"field of length zero", [](std::string& s) { s[32 + 16] = 0; }, "length 0"},
         {"no fields", [&](std::string& s) { s[32] = 0x0D; }, "without fields"},
-        {"descriptor cut by the header length", [&](std::string& s) {
+        {"descriptor cut by the header length",
+         [&](std::string& s) {
              s[headerLen - 1] = 'X';
              put16(s, 8, uint16_t(headerLen - 10));
-         }, "cut short"},
+         },
+         "cut short"},
         {"nameless field", [](std::string& s) { s[32] = 0; }, "without a name"},
     };
     for (const Case& c : cases) {
@@ -105,9 +110,13 @@ TEST_F(DamagedFiles, MemoFilesThatCannotBeRead) {
     };
     auto pointer = [&](std::string& d, const char* ten) { d.replace(firstRecord + 11, 10, ten); };
     const Case cases[] = {
-        {"block past the end", [&](std::string& d, std::string&) { pointer(d, "    999999"); }, "past the end"},
-        {"block inside the header", [&](std::string& d, std::string&) { pointer(d, "         1"); }, "inside the header"},
-        {"length past the end", [&](std::string&, std::string& f) { put32be(f, 512 + 4, 0x7FFFFFFF); }, "longer than the file"},
+        {"block past the end", [&](std::string& d, std::string&) { pointer(d, "    999999"); },
+         "past the end"},
+        {"block inside the header", [&](std::string& d, std::string&) { pointer(d, "         1"); },
+         "inside the header"},
+        {"length past the end",
+         [&](std::string&, std::string& f) { put32be(f, 512 + 4, 0x7FFFFFFF); },
+         "longer than the file"},
     };
     for (const Case& c : cases) {
         std::string d = table, f = memo;
@@ -122,7 +131,8 @@ TEST_F(DamagedFiles, MemoFilesThatCannotBeRead) {
         auto errs = ui_.callsOf("error");
         ASSERT_EQ(errs.size(), 1u) << c.name;
         EXPECT_NE(errs[0].error.fileName.find("BAD.FPT"), std::string::npos) << c.name;
-        EXPECT_NE(errs[0].error.operation.find(c.says), std::string::npos) << c.name << ": " << errs[0].error.operation;
+        EXPECT_NE(errs[0].error.operation.find(c.says), std::string::npos)
+            << c.name << ": " << errs[0].error.operation;
         // the other records' memos are still read
         t->goTo(2);
         EXPECT_EQ(t->memo("OBS"), std::string(100, 'b')) << c.name;

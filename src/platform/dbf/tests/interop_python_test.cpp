@@ -114,6 +114,48 @@ for name in ('OURS.DBF', 'COPIA.DBF'):
               "dbf 3 [False, False, False]\n");
 }
 
+TEST_F(InteropPython, VisualFoxProBinaryTypesAreReadSafely) {
+    int status = -1;
+    std::string out = python(R"(
+import dbf, datetime
+t = dbf.Table('VFP.DBF', 'NOME C(10); N I; B B; Y Y; T T; OBS M; NUL C(3) NULL', dbf_type='vfp')
+t.open(dbf.READ_WRITE)
+t.append(('x', -5, 1.5, 2.25, datetime.datetime(2020,1,2,3,4,5), 'memo de vfp', None))
+t.append(('y', 7, -0.125, 1000, None, '', 'abc'))
+t.close()
+)",
+                             &status);
+    ASSERT_EQ(status, 0) << out;
+    dbf::Table* t = db_->use("C:\VFP.DBF");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->recCount(), 2u);
+    EXPECT_EQ(t->num("N"), -5);
+    EXPECT_EQ(t->num("B"), 1.5);
+    EXPECT_EQ(t->num("Y"), 2.25);
+    EXPECT_EQ(t->date("T"), rt::Date::fromYmd(2020, 1, 2));
+    EXPECT_EQ(t->memo("OBS"), "memo de vfp");
+    t->skip();
+    EXPECT_EQ(t->num("N"), 7);
+    EXPECT_EQ(t->num("Y"), 1000);
+    EXPECT_TRUE(t->date("T").empty());
+    EXPECT_EQ(t->str("NUL"), "abc");
+    EXPECT_EQ(t->memo("OBS"), "");
+    // Copies keep every field as stored, the system field of null flags included.
+    t->copyTo("C:\VFPCOPIA");
+    db_->closeAll();
+    out = python(R"(
+import dbf
+t = dbf.Table('VFPCOPIA.dbf'); t.open()
+for r in t: print(r.nome.strip(), r.n, r.b, r.y, r.t, repr(r.obs), repr(r.nul))
+t.close()
+)",
+                 &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(out,
+              "x -5 1.5 2.2500 2020-01-02 03:04:05 'memo de vfp' '   '\ny 7 -0.125 1000.0000 None "
+              "'' 'abc'\n");
+}
+
 TEST_F(InteropPython, BlankFieldsAreReadAsEmptyByDbfread) {
     db_->create("C:\\BLANK.DBF",
                 {{"C", 'C', 3, 0}, {"N", 'N', 5, 1}, {"D", 'D', 8, 0}, {"L", 'L', 1, 0}});

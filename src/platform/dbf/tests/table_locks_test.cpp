@@ -16,13 +16,13 @@ namespace {
 using dbf_test::DbfTest;
 
 class NoSleep : public rt::Sleeper {
-public:
+  public:
     void sleep(std::chrono::milliseconds) override { ++naps; }
     int naps = 0;
 };
 
 class TableLocks : public DbfTest {
-protected:
+  protected:
     void SetUp() override {
         DbfTest::SetUp();
         rt::setSleeper(&sleeper_);
@@ -125,6 +125,18 @@ TEST_F(TableLocks, AppendsFromTwoOpensTakeTheirOwnRecords) {
     for (a->goTop(); !a->eof(); a->skip()) names += dbf::trimName(a->str("NOME")) + " ";
     EXPECT_EQ(names, "A0 B0 A1 B1 A2 B2 ");
     EXPECT_EQ(b->recCount(), 6u);
+}
+
+TEST_F(TableLocks, AnAppendedRecordIsLockedUntilUnlock) {
+    dbf::Table* a = db_->use("C:\\SHARED.DBF");
+    dbf::Table* b = other_->use("C:\\SHARED.DBF");
+    ASSERT_TRUE(a->appendBlank());
+    a->replace("NOME", "novo");
+    b->goTo(1);
+    EXPECT_FALSE(b->lockRecord());
+    a->unlock();  // writes the record and frees it
+    EXPECT_TRUE(b->lockRecord());
+    EXPECT_EQ(std::string(b->view("NOME")), "novo      ");
 }
 
 TEST_F(TableLocks, AppendUnderAnotherStationsFileLockFailsWithTheFlag) {

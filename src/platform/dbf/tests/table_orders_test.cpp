@@ -14,10 +14,13 @@ namespace {
 using dbf_test::DbfTest;
 
 class TableOrders : public DbfTest {
-protected:
+  protected:
     // CLIENTES: CODIGO C6 filled in scrambled order, NOME C10, VALOR N8.2, DATA D.
     dbf::Table* clients(int count = 20) {
-        db_->create("C:\\CLIENTES.DBF", {{"CODIGO", 'C', 6, 0}, {"NOME", 'C', 10, 0}, {"VALOR", 'N', 8, 2}, {"DATA", 'D', 8, 0}});
+        db_->create("C:\\CLIENTES.DBF", {{"CODIGO", 'C', 6, 0},
+                                         {"NOME", 'C', 10, 0},
+                                         {"VALOR", 'N', 8, 2},
+                                         {"DATA", 'D', 8, 0}});
         dbf::Table* t = db_->use("C:\\CLIENTES.DBF", "CLI", true);
         for (int i = 0; i < count; ++i) {
             int code = (i * 7) % count;  // scrambled
@@ -172,7 +175,8 @@ $i->prepare_select;
 my @k;
 while (my @r = $i->fetch) { my $k = $r[0]; $k =~ s/[\s\0]+$//; push @k, "$k:$r[1]"; }
 print join(',', @k[0..2], $k[-1]), "\n";
-)", &status);
+)",
+                                     &status);
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(out, ":22,A000:21,C100:1,Z999:11\n");
 }
@@ -262,18 +266,42 @@ TEST_F(TableOrders, ReplacingATableOrAnIndexLeavesNoStaleIndexBehind) {
     EXPECT_TRUE(u->appendBlank());
 }
 
+TEST_F(TableOrders, ForConditionAndUniqueTagsHoldOnlyTheirRecords) {
+    dbf::Table* t = clients(10);
+    t->goTo(3);
+    t->replace("CODIGO", "C101");  // a second record with the code of record 4
+    dbf::IndexSpec spec = byCode();
+    spec.unique = true;
+    spec.forExpression = "VALOR < 9";
+    spec.forCondition = [](const dbf::Table& r) { return r.num("VALOR") < 9; };
+    t->createIndex("C:\POUCOS", spec);
+    // codes 100..105 have VALOR below 9; C101 twice, kept once (the first record)
+    EXPECT_EQ(codes(*t), (std::vector<std::string>{"C100", "C101", "C102", "C103", "C105"}));
+    EXPECT_TRUE(t->seek(std::string("C101")));
+    EXPECT_EQ(t->recNo(), 3u);
+    // A record assigned out of the condition leaves the index; one brought into it enters.
+    t->replace("VALOR", 50.0);
+    ASSERT_TRUE(t->seek(std::string("C108")) == false);
+    t->goTo(1);
+    t->replace("CODIGO", "C108");
+    // As in FoxPro, the other C101 record does not take the place of the one that left.
+    EXPECT_EQ(codes(*t), (std::vector<std::string>{"C102", "C103", "C105", "C108"}));
+}
+
 TEST_F(TableOrders, CopiesFollowTheControllingOrder) {
     dbf::Table* t = clients(6);
     t->createIndex("C:\\CLIENTES", byCode());
     t->copyToText("C:\\OUT.TXT");
     std::string text = dbf_test::readFile(root_ / "OUT.TXT");
     ASSERT_EQ(text.size(), 6u * (6 + 10 + 8 + 8 + 2) + 1);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(text.substr(size_t(i) * 34, 4), "C10" + std::to_string(i));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(text.substr(size_t(i) * 34, 4), "C10" + std::to_string(i));
     t->copyTo("C:\\COPIA");
     dbf::Table* c = db_->use("C:\\COPIA");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->orderCount(), 0);
-    EXPECT_EQ(codes(*c), (std::vector<std::string>{"C100", "C101", "C102", "C103", "C104", "C105"}));
+    EXPECT_EQ(codes(*c),
+              (std::vector<std::string>{"C100", "C101", "C102", "C103", "C104", "C105"}));
 }
 
 }  // namespace

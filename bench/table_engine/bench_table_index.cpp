@@ -1,0 +1,164 @@
+// Index work of the table engine against references measured in the same run: a walk in index
+// order reading one field against a sequential read of every record, random seeks against
+// std::lower_bound over the same keys sorted in memory, and an index built on NOME for every
+// record against std::sort of the same keys in memory.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+#include "bench_table_support.h"
+#include "platform/dbf/table.h"
+
+namespace {
+
+constexpr int kSeeks = 100000;
+
+bench::Options options;
+std::unique_ptr<bench::Engine> engine;
+std::string tablePath;
+std::string tableHost;
+std::vector<std::string> codes;   // CODIGO of every record, in record order
+std::vector<std::string> names;   // NOME of every record
+std::vector<std::string> probes;  // the codes the seeks look for
+
+void record(benchmark::State& state, const std::string& name, double total) {
+    bench::timings()[name] = total / double(state.iterations());
+}
+
+void BM_SequentialRead(benchmark::State& state) {
+    double total = 0;
+    for (auto _ : state) {
+        bench::Stopwatch w;
+        benchmark::DoNotOptimize(bench::sequentialRead(tableHost));
+        total += w.seconds();
+    }
+    record(state, "sequential read", total);
+}
+
+void BM_WalkIndexOrder(benchmark::State& state) {
+    double total = 0;
+    long growth = 0;
+    for (auto _ : state) {
+        bench::Stopwatch w;
+        dbf::Table* t = engine->db().use(tablePath, "SRC");
+        t->setOrder(1);
+        long before = bench::residentKb();
+        size_t sum = 0;
+        for (t->goTop(); !t->eof(); t->skip()) sum += t->view("NOME").size();
+        benchmark::DoNotOptimize(sum);
+        growth = std::max(growth, bench::residentKb() - before);
+        engine->db().closeAll();
+        total += w.seconds();
+    }
+    record(state, "walk in index order", total);
+    state.counters["rss_growth_kb"] = double(growth);
+}
+
+void BM_LowerBound(benchmark::State& state) {
+    std::vector<std::string> sorted = codes;
+    std::sort(sorted.begin(), sorted.end());
+    double total = 0;
+    for (auto _ : state) {
+        bench::Stopwatch w;
+        size_t hits = 0;
+        for (const auto& p : probes)
+            hits += std::lower_bound(sorted.begin(), sorted.end(), p) != sorted.end();
+        benchmark::DoNotOptimize(hits);
+        total += w.seconds();
+    }
+    record(state, "lower_bound", total);
+}
+
+void BM_Seek(benchmark::State& state) {
+    dbf::Table* t = engine->db().use(tablePath, "SRC");
+    t->setOrder(1);
+    double total = 0;
+    size_t found = 0;
+    for (auto _ : state) {
+        bench::Stopwatch w;
+        for (const auto& p : probes) found += t->seek(p);
+        total += w.seconds();
+    }
+    engine->db().closeAll();
+    if (found != probes.size() * size_t(state.iterations()))
+        state.SkipWithError("a seek found nothing");
+    record(state, "seeks", total);
+}
+
+void BM_SortKeys(benchmark::State& state) {
+    double total = 0;
+    for (auto _ : state) {
+        bench::Stopwatch w;
+        std::vector<std::string> keys = names;
+        std::sort(keys.begin(), keys.end());
+        benchmark::DoNotOptimize(keys.data());
+        total += w.seconds();
+    }
+    record(state, "std::sort", total);
+}
+
+void BM_IndexOnNome(benchmark::State& state) {
+    double total = 0;
+    for (auto _ : state) {
+        bench::Stopwatch w;
+        dbf::Table* t = engine->db().use(tablePath, "SRC", true);
+        dbf::IndexSpec spec;
+        spec.keyExpression = "NOME";
+        spec.keyType = 'C';
+        spec.keyLength = 20;
+        spec.key = [](const dbf::Table& r) { return dbf::KeyValue(r.str("NOME")); };
+        t->createIndex(engine->path("NOMES.CDX"), spec);
+        engine->db().closeAll();
+        total += w.seconds();
+    }
+    record(state, "index on NOME", total);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    options = bench::parseOptions(argc, argv);
+    engine = std::make_unique<bench::Engine>();
+    tablePath = bench::prepareTable(*engine, options, "BENCH.DBF");
+    tableHost = engine->dir() + "/BENCH.DBF";
+    {
+        dbf::Table* t = engine->db().use(tablePath, "SRC");
+        if (!t || t->orderCount() == 0) {
+            std::fprintf(stderr, "the table needs its index (CODIGO as the first order)\n");
+            return 1;
+        }
+        for (t->goTop(); !t->eof(); t->skip()) {
+            codes.push_back(t->str("CODIGO"));
+            names.push_back(t->str("NOME"));
+        }
+        engine->db().closeAll();
+    }
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<size_t> pick(0, codes.size() - 1);
+    for (int i = 0; i < kSeeks; ++i) probes.push_back(codes[pick(rng)]);
+    std::printf("table %s: %zu records\n",
+                options.table.empty() ? "generated" : options.table.c_str(), codes.size());
+
+    auto ms = benchmark::kMillisecond;
+    benchmark::RegisterBenchmark("sequential_read", BM_SequentialRead)->Unit(ms)->Iterations(5);
+    benchmark::RegisterBenchmark("walk_index_order", BM_WalkIndexOrder)->Unit(ms)->Iterations(5);
+    benchmark::RegisterBenchmark("lower_bound_100k", BM_LowerBound)->Unit(ms)->Iterations(5);
+    benchmark::RegisterBenchmark("seek_100k", BM_Seek)->Unit(ms)->Iterations(5);
+    benchmark::RegisterBenchmark("sort_keys", BM_SortKeys)->Unit(ms)->Iterations(3);
+    benchmark::RegisterBenchmark("index_on_nome", BM_IndexOnNome)->Unit(ms)->Iterations(3);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("\n");
+    bench::printRatio("walk in index order / sequential read", "walk in index order",
+                      "sequential read", 3);
+    bench::printRatio("100,000 seeks / std::lower_bound", "seeks", "lower_bound", 10);
+    bench::printRatio("index on NOME / std::sort", "index on NOME", "std::sort", 3);
+    engine.reset();
+    return 0;
+}
