@@ -1,0 +1,45 @@
+#pragma once
+// The header of a dBase table: version, record count, lengths and field descriptors. Parsing
+// checks every length against the file so that a damaged header is a clear error, never a
+// read outside the file; building makes the header of a new table.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../runtime/date.h"
+#include "field_def.h"
+
+namespace dbf {
+
+struct DbfHeader {
+    uint8_t version = 0x03;
+    uint32_t recCount = 0;
+    uint16_t headerLen = 0;
+    uint16_t recLen = 0;
+    uint8_t tableFlags = 0;
+    std::vector<FieldDef> fields;
+    std::vector<int> offsets;  // of each field in the record (the deleted flag is byte 0)
+    std::string raw;           // the header bytes as read (headerLen of them)
+
+    bool hasMemo() const;  // a field of type M, G or P
+
+    // Reads the fixed part: the header length the caller must then read. Throws DbfFailure
+    // naming `file` when the bytes cannot be a table header.
+    static uint16_t headerLength(std::string_view first32, uint64_t fileSize,
+                                 const std::string& file);
+    // Parses the whole header (headerLen bytes). Checks record length against the fields and
+    // the record count against the file size.
+    static DbfHeader parse(std::string_view bytes, uint64_t fileSize, const std::string& file);
+
+    // A new table's header (terminator included) for the given fields, which must be valid:
+    // version 0x03, or 0xF5 when a memo field is present.
+    static std::string build(const std::vector<FieldDef>& fields, rt::Date today);
+    // Empty when the field list can make a table; else why not.
+    static std::string validate(const std::vector<FieldDef>& fields);
+};
+
+// The last-update date bytes and the record count, patched into header bytes.
+void patchHeader(std::string& header, uint32_t recCount, rt::Date today);
+
+}  // namespace dbf

@@ -1,0 +1,48 @@
+#pragma once
+// A FoxPro memo file (FPT): a 512-byte big-endian header (next free block, block size) and
+// memos stored as blocks of (type, length, bytes). Block numbers come from the table's memo
+// fields; every block and length is checked against the file before it is read.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace dbf {
+
+class FptFile {
+  public:
+    ~FptFile();
+    FptFile(const FptFile&) = delete;
+    FptFile& operator=(const FptFile&) = delete;
+
+    // Opens an existing memo file; throws DbfFailure naming the file when it cannot be opened
+    // or its header is not a memo header.
+    static std::unique_ptr<FptFile> open(const std::string& hostPath, bool writable);
+    // Makes a new, empty memo file (an old one is replaced).
+    static std::unique_ptr<FptFile> create(const std::string& hostPath, uint32_t blockSize);
+
+    uint32_t blockSize() const { return blockSize_; }
+    const std::string& hostPath() const { return path_; }
+
+    // The bytes of the memo at `block` (0: none, ""). Throws DbfFailure for a block or length
+    // outside the file.
+    std::string read(uint32_t block);
+    // Stores `bytes` as a text memo, over the old one at `oldBlock` when it fits there, else
+    // at the end; returns the block number (0 for empty bytes).
+    uint32_t write(const std::string& bytes, uint32_t oldBlock, uint32_t type = 1);
+    // Shared use: takes the next free block as the file now holds it.
+    void refreshHeader();
+    void flush();
+
+  private:
+    FptFile(int fd, std::string path, uint32_t blockSize, uint32_t nextFree);
+    uint32_t blocksFor(uint64_t bytes) const;
+    uint64_t fileSize() const;
+
+    int fd_;
+    std::string path_;
+    uint32_t blockSize_;
+    uint32_t nextFree_;
+    bool headerDirty_ = false;
+};
+
+}  // namespace dbf

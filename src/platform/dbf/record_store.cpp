@@ -1,0 +1,171 @@
+#include "record_store.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "dbf_failure.h"
+#include "dbf_format.h"
+#include "field_codec.h"
+
+namespace dbf {
+
+namespace {
+constexpr size_t kWindowBytes = 512 * 1024;
+
+void preadAll(int fd, char* buf, size_t n, uint64_t off, const std::string& file) {
+    while (n > 0) {
+        ssize_t r = ::pread(fd, buf, n, off_t(off));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throwReadError(file, errno);
+        }
+        if (r == 0) throwCorrupt(file, "record past the end of the file");
+        buf += r;
+        n -= size_t(r);
+        off += uint64_t(r);
+    }
+}
+
+void pwriteAll(int fd, const char* buf, size_t n, uint64_t off, const std::string& file) {
+    while (n > 0) {
+        ssize_t r = ::pwrite(fd, buf, n, off_t(off));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throwWriteError(file, errno);
+        }
+        if (r == 0) throwWriteError(file, ENOSPC);
+        buf += r;
+        n -= size_t(r);
+        off += uint64_t(r);
+    }
+}
+}  // namespace
+
+RecordStore::RecordStore(int fd, std::string file, uint32_t headerLen, uint32_t recLen,
+                         uint32_t recCount)
+    : fd_(fd),
+      file_(std::move(file)),
+      headerLen_(headerLen),
+      recLen_(recLen),
+      recCount_(recCount),
+      diskCount_(recCount),
+      capacity_(uint32_t(std::max<size_t>(1, kWindowBytes / recLen))) {}
+
+void RecordStore::load(uint32_t first, uint32_t count) {
+    writeBack();
+    window_.resize(size_t(capacity_) * recLen_);
+    preadAll(fd_, window_.data(), size_t(count) * recLen_, offsetOf(first), file_);
+    winFirst_ = first;
+    winCount_ = count;
+}
+
+const char* RecordStore::read(uint32_t recno) {
+    if (recno == 0 || recno > recCount_) throwCorrupt(file_, "record number out of range");
+    if (recno < winFirst_ || recno >= winFirst_ + winCount_) {
+        uint32_t first = recno;
+        // Walking backwards: keep the records before this one in the window.
+        if (winCount_ > 0 && recno + 1 == winFirst_)
+            first = recno >= capacity_ ? recno - capacity_ + 1 : 1;
+        uint32_t count = std::min(capacity_, recCount_ - first + 1);
+        load(first, count);
+    }
+    return window_.data() + size_t(recno - winFirst_) * recLen_;
+}
+
+void RecordStore::write(uint32_t recno, const char* bytes) {
+    if (recno < winFirst_ || recno >= winFirst_ + winCount_) {
+        // A record outside the window goes straight to the file.
+        writeBack();
+        pwriteAll(fd_, bytes, recLen_, offsetOf(recno), file_);
+        return;
+    }
+    std::memcpy(window_.data() + size_t(recno - winFirst_) * recLen_, bytes, recLen_);
+    if (dirtyLo_ == 0) {
+        dirtyLo_ = recno;
+        dirtyHi_ = recno + 1;
+    } else {
+        dirtyLo_ = std::min(dirtyLo_, recno);
+        dirtyHi_ = std::max(dirtyHi_, recno + 1);
+    }
+}
+
+uint32_t RecordStore::append(const char* bytes) {
+    uint32_t recno = recCount_ + 1;
+    const bool windowAtEnd = winCount_ > 0 && winFirst_ + winCount_ == recno;
+    if (!windowAtEnd || winCount_ == capacity_) {
+        writeBack();
+        winFirst_ = recno;
+        winCount_ = 0;
+    }
+    window_.resize(size_t(capacity_) * recLen_);
+    ++winCount_;
+    ++recCount_;
+    eofMarkDue_ = true;
+    write(recno, bytes);
+    return recno;
+}
+
+void RecordStore::writeBack() {
+    if (dirtyLo_ == 0) return;
+    pwriteAll(fd_, window_.data() + size_t(dirtyLo_ - winFirst_) * recLen_,
+              size_t(dirtyHi_ - dirtyLo_) * recLen_, offsetOf(dirtyLo_), file_);
+    dirtyLo_ = dirtyHi_ = 0;
+}
+
+void RecordStore::flush() {
+    writeBack();
+    if (eofMarkDue_) {
+        char eof = char(format::kEofMark);
+        pwriteAll(fd_, &eof, 1, offsetOf(recCount_ + 1), file_);
+        eofMarkDue_ = false;
+    }
+    if (recCount_ != diskCount_ || dateDue_) writeCount();
+}
+
+void RecordStore::writeCount() {
+    char b[4];
+    codec::writeLe32(b, recCount_);
+    if (dateDue_) {
+        char all[7] = {char(date_[0]), char(date_[1]), char(date_[2]), b[0], b[1], b[2], b[3]};
+        pwriteAll(fd_, all, 7, format::kUpdateYearOffset, file_);
+        dateDue_ = false;
+    } else {
+        pwriteAll(fd_, b, 4, format::kRecCountOffset, file_);
+    }
+    diskCount_ = recCount_;
+}
+
+void RecordStore::setLastUpdate(uint8_t yy, uint8_t mm, uint8_t dd) {
+    date_[0] = yy;
+    date_[1] = mm;
+    date_[2] = dd;
+    dateDue_ = true;
+}
+
+void RecordStore::invalidate() {
+    writeBack();
+    winCount_ = 0;
+    winFirst_ = 1;
+}
+
+void RecordStore::refreshCount() {
+    char b[4];
+    ssize_t r = ::pread(fd_, b, 4, format::kRecCountOffset);
+    if (r != 4) return;
+    uint32_t count = codec::readLe32(b);
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && uint64_t(st.st_size) >= headerLen_) {
+        uint64_t present = (uint64_t(st.st_size) - headerLen_) / recLen_;
+        if (count > present) count = uint32_t(present);
+    }
+    if (count != recCount_) {
+        invalidate();
+        recCount_ = diskCount_ = count;
+    }
+}
+
+}  // namespace dbf

@@ -1,0 +1,56 @@
+#pragma once
+// The records of an open table file, read and written through one window of consecutive
+// records (a few hundred kilobytes), so that walks and appends make one system call per window,
+// not per record, and working memory stays the same whatever the table's size. Changed records
+// stay in the window until it moves or flush() writes them with the record count.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dbf {
+
+class RecordStore {
+  public:
+    // `fd` stays owned by the caller. `file` names the file in errors.
+    RecordStore(int fd, std::string file, uint32_t headerLen, uint32_t recLen, uint32_t recCount);
+
+    uint32_t recCount() const { return recCount_; }
+    uint32_t recLen() const { return recLen_; }
+
+    // The bytes of record `recno` (1..recCount); valid until the next call on the store.
+    const char* read(uint32_t recno);
+    // Replaces record `recno` (recLen bytes).
+    void write(uint32_t recno, const char* bytes);
+    // Adds a record at the end (recLen bytes) and returns its number.
+    uint32_t append(const char* bytes);
+
+    // Writes changed records, the end-of-file byte and, when it changed, the record count.
+    void flush();
+    // Forgets the window (after flush) so that the next read sees the file as it is now.
+    void invalidate();
+    // Shared use: takes the record count another program may have changed from the header,
+    // no further than the records the file holds.
+    void refreshCount();
+    // Writes the record count into the header now.
+    void writeCount();
+    void setLastUpdate(uint8_t yy, uint8_t mm, uint8_t dd);
+
+  private:
+    void load(uint32_t first, uint32_t count);
+    void writeBack();
+    uint64_t offsetOf(uint32_t recno) const { return headerLen_ + uint64_t(recno - 1) * recLen_; }
+
+    int fd_;
+    std::string file_;
+    uint32_t headerLen_, recLen_, recCount_;
+    uint32_t diskCount_;  // record count as the header on disk holds it
+    uint32_t capacity_;   // records the window holds
+    std::vector<char> window_;
+    uint32_t winFirst_ = 1, winCount_ = 0;
+    uint32_t dirtyLo_ = 0, dirtyHi_ = 0;  // changed records [lo, hi) in the window, 0 when none
+    bool eofMarkDue_ = false;
+    bool dateDue_ = false;
+    uint8_t date_[3] = {0, 0, 0};
+};
+
+}  // namespace dbf

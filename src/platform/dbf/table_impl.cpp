@@ -1,0 +1,508 @@
+#include "table_impl.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "../os/share_lock.h"
+#include "../runtime/clock.h"
+#include "../runtime/error_handler.h"
+#include "../runtime/network_error.h"
+#include "ascii_case.h"
+#include "dbf_failure.h"
+#include "dbf_format.h"
+#include "field_codec.h"
+#include "number_format.h"
+
+namespace dbf {
+
+namespace fmt = format;
+
+namespace {
+
+// How long an append waits for another station's header lock before it gives up.
+constexpr int kHeaderLockAttempts = 500;
+constexpr auto kHeaderLockPause = std::chrono::milliseconds(10);
+
+bool binaryType(const FieldDef& f) {
+    switch (f.type) {
+        case 'I':
+        case 'B':
+        case 'Y':
+        case 'T':
+        case '0':
+        case 'V':
+        case 'Q':
+        case 'W':
+            return true;
+        case 'M':
+        case 'G':
+        case 'P':
+            return f.length == 4;
+        default:
+            return false;
+    }
+}
+
+rt::Error typeError(const std::string& file, const std::string& field, const char* operation) {
+    rt::Error e = dbfError(rt::gencode::kArgument, 1020, "Data type error",
+                           std::string(operation) + " " + field, file);
+    e.canDefault = true;  // Default leaves the field as it was
+    return e;
+}
+
+}  // namespace
+
+TableImpl::TableImpl(os::System& os, rt::ErrorHandler& errors, rt::NetworkError& netErr)
+    : os_(os), errors_(errors), netErr_(netErr) {}
+
+TableImpl::~TableImpl() {
+    try {
+        close();
+    } catch (...) {
+        // Closing at destruction cannot report; close() is called first on every normal path.
+    }
+}
+
+std::unique_ptr<TableImpl> TableImpl::open(const OpenRequest& req, os::System& os,
+                                           rt::ErrorHandler& errors, rt::NetworkError& netErr,
+                                           OpenStatus& status) {
+    status = OpenStatus::Ok;
+    int fd = ::open(req.hostPath.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        int err = errno;
+        if (err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY) {
+            status = OpenStatus::Refused;
+            return nullptr;
+        }
+        rt::Error e = dbfError(rt::gencode::kOpen, 1001, "Open error", "", req.hostPath, err);
+        e.canRetry = e.canDefault = true;
+        throw DbfFailure(e);
+    }
+    os::ShareResult share = os::acquireShareMode(fd, req.exclusive);
+    if (share != os::ShareResult::Ok) {
+        int err = errno;
+        ::close(fd);
+        if (share == os::ShareResult::Refused) {
+            status = OpenStatus::Refused;
+            return nullptr;
+        }
+        rt::Error e = dbfError(rt::gencode::kOpen, 1001, "Open error", "", req.hostPath, err);
+        e.canRetry = e.canDefault = true;
+        throw DbfFailure(e);
+    }
+    std::unique_ptr<TableImpl> t(new TableImpl(os, errors, netErr));
+    t->fd_ = fd;
+    t->alias_ = req.alias;
+    t->path_ = req.systemPath;
+    t->hostPath_ = req.hostPath;
+    t->exclusive_ = req.exclusive;
+
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throwReadError(req.hostPath, errno);
+    const uint64_t size = uint64_t(st.st_size);
+    std::string head(size_t(std::min<uint64_t>(size, fmt::kHeaderSize)), '\0');
+    if (!head.empty() && ::pread(fd, head.data(), head.size(), 0) != ssize_t(head.size()))
+        throwReadError(req.hostPath, errno);
+    uint16_t headerLen = DbfHeader::headerLength(head, size, req.hostPath);
+    std::string all(headerLen, '\0');
+    if (::pread(fd, all.data(), headerLen, 0) != ssize_t(headerLen))
+        throwReadError(req.hostPath, errno);
+    t->header_ = DbfHeader::parse(all, size, req.hostPath);
+    const DbfHeader& h = t->header_;
+    for (size_t i = 0; i < h.fields.size(); ++i)
+        t->fieldByName_.emplace(upperName(h.fields[i].name), int(i));
+    t->store_ = std::make_unique<RecordStore>(fd, req.hostPath, h.headerLen, h.recLen, h.recCount);
+    t->locks_ = std::make_unique<LockScheme>(req.cdxLockScheme, h.headerLen, h.recLen);
+    if (h.hasMemo()) t->fpt_ = FptFile::open(req.memoHostPath, true);
+
+    t->blank_.assign(h.recLen, ' ');
+    for (size_t i = 0; i < h.fields.size(); ++i)
+        if (binaryType(h.fields[i]))
+            std::memset(t->blank_.data() + h.offsets[i], 0, size_t(h.fields[i].length));
+    t->goTop();
+    return t;
+}
+
+bool TableImpl::report(const DbfFailure& f) {
+    return errors_.raise(f.error()) == rt::ErrorAction::Retry;
+}
+
+int TableImpl::fieldIndex(const std::string& name) const {
+    auto it = fieldByName_.find(upperName(trimName(name)));
+    return it == fieldByName_.end() ? -1 : it->second;
+}
+
+int TableImpl::requireField(const std::string& name, const char* operation) const {
+    int i = fieldIndex(name);
+    if (i < 0) {
+        rt::Error e = dbfError(rt::gencode::kArgument, 1003, "Variable does not exist",
+                               std::string(operation) + " " + name, hostPath_);
+        throw DbfFailure(e);
+    }
+    return i;
+}
+
+std::string_view TableImpl::fieldBytes(int i) const {
+    return std::string_view(cur_).substr(size_t(header_.offsets[size_t(i)]),
+                                         size_t(header_.fields[size_t(i)].length));
+}
+
+std::string TableImpl::memo(int i) {
+    const FieldDef& f = header_.fields[size_t(i)];
+    if (f.type != 'M' && f.type != 'G' && f.type != 'P') return std::string(fieldBytes(i));
+    if (eof_ || !fpt_) return {};
+    std::string_view b = fieldBytes(i);
+    if (codec::allBlank(b)) return {};
+    return fpt_->read(codec::readMemoBlock(b));
+}
+
+// --- changes ----------------------------------------------------------------------------------
+
+void TableImpl::requireWritable(const char* operation) const {
+    for (const auto& idx : indexes_)
+        for (const auto& slot : idx.slots)
+            if (!slot.key) {
+                rt::Error e = dbfError(rt::gencode::kWrite, 1050, "Index cannot be kept current",
+                                       std::string(operation) + ": the key of order " +
+                                           slot.order->info().name + " is not known here",
+                                       idx.hostPath);
+                e.canDefault = true;  // Default: the change is not made
+                throw DbfFailure(e);
+            }
+    if (indexOpenFailed_) {
+        rt::Error e =
+            dbfError(rt::gencode::kWrite, 1050, "Index cannot be kept current",
+                     std::string(operation) + ": the table's index file is not open", hostPath_);
+        e.canDefault = true;
+        throw DbfFailure(e);
+    }
+}
+
+void TableImpl::beginChange(bool keysMayChange, const char* operation) {
+    if (keysMayChange && !keysSnapshotted_) {
+        requireWritable(operation);
+        oldKeys_.clear();
+        for (OrderSlot* s : allSlots()) oldKeys_.push_back(isNew_ ? std::nullopt : keyOf(*s));
+        keysSnapshotted_ = true;
+    }
+    dirty_ = true;
+    modified_ = true;
+}
+
+char* TableImpl::fieldOut(int i) {
+    return cur_.data() + header_.offsets[size_t(i)];
+}
+
+void TableImpl::replaceText(int i, std::string_view text) {
+    const FieldDef& f = header_.fields[size_t(i)];
+    if (f.type == 'M') {
+        replaceMemo(i, std::string(text));
+        return;
+    }
+    if (f.type != 'C') {
+        errors_.raise(typeError(hostPath_, f.name, "REPLACE"));
+        return;
+    }
+    if (eof_) return;
+    beginChange(true, "REPLACE");
+    codec::writeText(text, fieldOut(i), f.length);
+}
+
+void TableImpl::replaceNumber(int i, double value) {
+    const FieldDef& f = header_.fields[size_t(i)];
+    std::string text;
+    switch (f.type) {
+        case 'N':
+        case 'F': {
+            auto t = formatNumber(value, f.length, f.decimals);
+            if (!t) {
+                rt::Error e = dbfError(rt::gencode::kDataWidth, 1021, "Data width error",
+                                       "REPLACE " + f.name, hostPath_);
+                e.canDefault = true;  // Default stores asterisks over the field and goes on
+                errors_.raise(e);
+                text.assign(size_t(f.length), '*');
+            } else {
+                text = std::move(*t);
+            }
+            break;
+        }
+        case 'I':
+        case 'B':
+        case 'Y':
+            if (f.length != (f.type == 'I' ? 4 : 8)) return;
+            break;
+        default:
+            errors_.raise(typeError(hostPath_, f.name, "REPLACE"));
+            return;
+    }
+    if (eof_) return;
+    beginChange(true, "REPLACE");
+    char* out = fieldOut(i);
+    if (f.type == 'I') {
+        codec::writeLe32(out, uint32_t(int32_t(std::llround(value))));
+    } else if (f.type == 'B') {
+        std::memcpy(out, &value, 8);
+    } else if (f.type == 'Y') {
+        uint64_t v = uint64_t(std::llround(value * 10000.0));
+        codec::writeLe32(out, uint32_t(v));
+        codec::writeLe32(out + 4, uint32_t(v >> 32));
+    } else {
+        std::memcpy(out, text.data(), text.size());
+    }
+}
+
+void TableImpl::replaceDate(int i, rt::Date date) {
+    const FieldDef& f = header_.fields[size_t(i)];
+    if (f.type != 'D' && !(f.type == 'T' && f.length == 8)) {
+        errors_.raise(typeError(hostPath_, f.name, "REPLACE"));
+        return;
+    }
+    if (eof_) return;
+    beginChange(true, "REPLACE");
+    if (f.type == 'D') {
+        codec::writeDate(date, fieldOut(i), f.length);
+    } else {
+        codec::writeLe32(fieldOut(i), uint32_t(date.julian()));
+        codec::writeLe32(fieldOut(i) + 4, 0);
+    }
+}
+
+void TableImpl::replaceLogical(int i, bool value) {
+    const FieldDef& f = header_.fields[size_t(i)];
+    if (f.type != 'L') {
+        errors_.raise(typeError(hostPath_, f.name, "REPLACE"));
+        return;
+    }
+    if (eof_) return;
+    beginChange(true, "REPLACE");
+    codec::writeLogical(value, fieldOut(i));
+}
+
+void TableImpl::replaceMemo(int i, const std::string& bytes) {
+    const FieldDef& f = header_.fields[size_t(i)];
+    if (f.type != 'M' && f.type != 'G' && f.type != 'P') {
+        errors_.raise(typeError(hostPath_, f.name, "REPLACE"));
+        return;
+    }
+    if (eof_ || !fpt_) return;
+    beginChange(true, "REPLACE");
+    std::string_view old = fieldBytes(i);
+    uint32_t oldBlock = codec::allBlank(old) ? 0 : codec::readMemoBlock(old);
+    uint32_t block;
+    if (exclusive_) {
+        block =
+            fpt_->write(bytes, oldBlock, f.type == 'M' ? fmt::kFptTypeText : fmt::kFptTypePicture);
+    } else {
+        // Other stations append memos too: take the next free block under the header lock.
+        LockRange hl = locks_->header();
+        bool locked = false;
+        for (int a = 0; a < kHeaderLockAttempts && !locked; ++a) {
+            locked = os::tryLockRange(fd_, hl.start, hl.length, true);
+            if (!locked) rt::sleeper().sleep(kHeaderLockPause);
+        }
+        if (!locked) {
+            netErr_.set();
+            return;
+        }
+        try {
+            fpt_->refreshHeader();
+            block = fpt_->write(bytes, oldBlock,
+                                f.type == 'M' ? fmt::kFptTypeText : fmt::kFptTypePicture);
+            fpt_->flush();
+        } catch (...) {
+            os::unlockRange(fd_, hl.start, hl.length);
+            throw;
+        }
+        os::unlockRange(fd_, hl.start, hl.length);
+    }
+    codec::writeMemoBlock(block, fieldOut(i), f.length);
+}
+
+void TableImpl::deleteRecord() {
+    if (eof_) return;
+    beginChange(false, "DELETE");
+    cur_[0] = fmt::kDeletedMark;
+}
+
+bool TableImpl::appendBlank() {
+    commit();
+    requireWritable("APPEND");
+    netErr_.clear();
+    uint32_t recno;
+    if (exclusive_) {
+        recno = store_->append(blank_.data());
+    } else {
+        LockRange hl = locks_->header();
+        bool locked = false;
+        for (int a = 0; a < kHeaderLockAttempts && !locked; ++a) {
+            locked = os::tryLockRange(fd_, hl.start, hl.length, true);
+            if (!locked) rt::sleeper().sleep(kHeaderLockPause);
+        }
+        if (!locked) {
+            netErr_.set();
+            return false;
+        }
+        try {
+            store_->refreshCount();
+            uint32_t next = store_->recCount() + 1;
+            // The new record is locked before it exists, so no other station can take it.
+            for (uint32_t r : recordLocks_) {
+                LockRange rr = locks_->record(r);
+                os::unlockRange(fd_, rr.start, rr.length);
+            }
+            recordLocks_.clear();
+            LockRange rr = locks_->record(next);
+            if (!fileLocked_ && !os::tryLockRange(fd_, rr.start, rr.length, true)) {
+                os::unlockRange(fd_, hl.start, hl.length);
+                netErr_.set();
+                return false;
+            }
+            if (!fileLocked_) recordLocks_.push_back(next);
+            recno = store_->append(blank_.data());
+            store_->flush();
+        } catch (...) {
+            os::unlockRange(fd_, hl.start, hl.length);
+            throw;
+        }
+        os::unlockRange(fd_, hl.start, hl.length);
+    }
+    load(recno);
+    bof_ = false;
+    found_ = false;
+    dirty_ = true;
+    isNew_ = true;
+    modified_ = true;
+    keysSnapshotted_ = true;
+    oldKeys_.assign(allSlots().size(), std::nullopt);
+    cursorSynced_ = false;
+    return true;
+}
+
+void TableImpl::commit() {
+    if (!dirty_) return;
+    std::vector<OrderSlot*> slots = allSlots();
+    std::vector<std::optional<std::string>> newKeys;
+    if (keysSnapshotted_) {
+        for (OrderSlot* s : slots) newKeys.push_back(keyOf(*s));
+    }
+    store_->write(recno_, cur_.data());
+    if (!exclusive_) store_->flush();
+    if (keysSnapshotted_) {
+        for (size_t i = 0; i < slots.size() && i < oldKeys_.size(); ++i) {
+            if (oldKeys_[i] == newKeys[i]) continue;
+            if (oldKeys_[i]) slots[i]->order->remove(*oldKeys_[i], recno_);
+            if (newKeys[i]) slots[i]->order->insert(*newKeys[i], recno_);
+        }
+        if (!exclusive_)
+            for (auto& idx : indexes_) idx.file->flush();
+        cursorSynced_ = false;
+    }
+    dirty_ = false;
+    isNew_ = false;
+    keysSnapshotted_ = false;
+    oldKeys_.clear();
+}
+
+// --- locks ------------------------------------------------------------------------------------
+
+bool TableImpl::lockRecord() {
+    commit();
+    if (exclusive_ || fileLocked_) return true;
+    if (eof_) return false;
+    for (uint32_t r : recordLocks_) {
+        if (r == recno_) return true;
+    }
+    for (uint32_t r : recordLocks_) {
+        LockRange rr = locks_->record(r);
+        os::unlockRange(fd_, rr.start, rr.length);
+    }
+    recordLocks_.clear();
+    LockRange rr = locks_->record(recno_);
+    if (!os::tryLockRange(fd_, rr.start, rr.length, true)) return false;
+    recordLocks_.push_back(recno_);
+    // Another station may have changed the record before the lock: read it again.
+    store_->invalidate();
+    load(recno_);
+    cursorSynced_ = false;
+    return true;
+}
+
+bool TableImpl::lockFile() {
+    commit();
+    if (exclusive_ || fileLocked_) return true;
+    for (uint32_t r : recordLocks_) {
+        LockRange rr = locks_->record(r);
+        os::unlockRange(fd_, rr.start, rr.length);
+    }
+    recordLocks_.clear();
+    LockRange fr = locks_->file();
+    if (!os::tryLockRange(fd_, fr.start, fr.length, true)) return false;
+    fileLocked_ = true;
+    store_->refreshCount();
+    store_->invalidate();
+    if (!eof_) load(recno_);
+    cursorSynced_ = false;
+    return true;
+}
+
+void TableImpl::unlock() {
+    commit();
+    if (exclusive_) return;
+    store_->flush();
+    for (uint32_t r : recordLocks_) {
+        LockRange rr = locks_->record(r);
+        os::unlockRange(fd_, rr.start, rr.length);
+    }
+    recordLocks_.clear();
+    if (fileLocked_) {
+        LockRange fr = locks_->file();
+        os::unlockRange(fd_, fr.start, fr.length);
+        fileLocked_ = false;
+    }
+}
+
+// --- flush and close --------------------------------------------------------------------------
+
+void TableImpl::flush() {
+    commit();
+    if (modified_) {
+        rt::Date today = rt::Date::today();
+        if (!today.empty())
+            store_->setLastUpdate(uint8_t((today.year() - 1900) & 0xFF), uint8_t(today.month()),
+                                  uint8_t(today.day()));
+    }
+    store_->flush();
+    if (fpt_) fpt_->flush();
+    for (auto& idx : indexes_) idx.file->flush();
+}
+
+void TableImpl::close() {
+    if (fd_ < 0) return;
+    if (!store_) {  // the open failed before the records could be reached
+        fpt_.reset();
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    try {
+        flush();
+    } catch (...) {
+        indexes_.clear();
+        fpt_.reset();
+        ::close(fd_);
+        fd_ = -1;
+        throw;
+    }
+    if (!exclusive_) unlock();
+    indexes_.clear();
+    fpt_.reset();
+    ::close(fd_);  // releases the share-mode lock and every byte-range lock of this open
+    fd_ = -1;
+}
+
+}  // namespace dbf

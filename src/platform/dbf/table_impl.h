@@ -1,0 +1,191 @@
+#pragma once
+// The inside of an open table: the file and its header, the record window, the memo file, the
+// current record, the index orders, the filter and the locks. Table forwards to it and turns
+// the engine's failures into calls of the error handler.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dbf_failure.h"
+#include "dbf_header.h"
+#include "fpt_file.h"
+#include "index_file.h"
+#include "index_spec.h"
+#include "lock_scheme.h"
+#include "record_store.h"
+
+namespace os {
+class System;
+}
+namespace rt {
+class ErrorHandler;
+struct NetworkError;
+}  // namespace rt
+
+namespace dbf {
+
+class Table;
+
+struct OpenRequest {
+    std::string systemPath;  // as the caller gave it
+    std::string hostPath;
+    std::string alias;
+    bool exclusive = false;
+    bool cdxLockScheme = false;  // the table has a compound index
+    std::string memoHostPath;    // the memo file, when the header names memo fields
+};
+
+class TableImpl {
+  public:
+    enum class OpenStatus { Ok, Refused };
+    // Opens the table file (and its memo file); Refused when another holder's share mode or
+    // access rights forbid it. Throws DbfFailure for every other failure.
+    static std::unique_ptr<TableImpl> open(const OpenRequest& req, os::System& os,
+                                           rt::ErrorHandler& errors, rt::NetworkError& netErr,
+                                           OpenStatus& status);
+    ~TableImpl();
+
+    void setOwner(const Table* owner) { owner_ = owner; }
+    os::System& system() { return os_; }
+    rt::ErrorHandler& errors() { return errors_; }
+    // Reports a failure to the error handler; true when the caller should try again.
+    bool report(const DbfFailure& f);
+
+    const std::string& alias() const { return alias_; }
+    const std::string& path() const { return path_; }
+    const std::string& hostPath() const { return hostPath_; }
+    bool exclusive() const { return exclusive_; }
+    const std::vector<FieldDef>& fields() const { return header_.fields; }
+    const DbfHeader& header() const { return header_; }
+    int fieldIndex(const std::string& name) const;
+    int requireField(const std::string& name, const char* operation) const;  // throws
+
+    // navigation
+    void goTop();
+    void goBottom();
+    void skip(long count);
+    void goTo(uint32_t recno);
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    uint32_t recNo() const { return recno_; }
+    uint32_t recCount();
+    bool deleted() const { return cur_[0] == '*'; }
+    bool found() const { return found_; }
+
+    // fields of the current record
+    std::string_view fieldBytes(int i) const;
+    std::string memo(int i);
+    void replaceText(int i, std::string_view text);
+    void replaceNumber(int i, double value);
+    void replaceDate(int i, rt::Date date);
+    void replaceLogical(int i, bool value);
+    void replaceMemo(int i, const std::string& bytes);
+    bool appendBlank();
+    void deleteRecord();
+
+    // locks
+    bool lockRecord();
+    bool lockFile();
+    void unlock();
+
+    // orders
+    void clearIndexes();
+    // Adds an index file to the list; with `mayControl`, its first order controls the table
+    // when none does (the same-named index opened with the table does not).
+    void addIndex(const std::string& hostPath, std::unique_ptr<IndexFile> file,
+                  bool mayControl = true);
+    void markIndexOpenFailed() { indexOpenFailed_ = true; }
+    void createIndex(const std::string& hostPath, const IndexSpec& spec);
+    void setOrder(int order);
+    int order() const { return order_; }
+    int orderCount() const;
+    bool seek(const KeyValue& key);
+    void setFilter(std::function<bool(const Table&)> filter) { filter_ = std::move(filter); }
+    void clearFilter() { filter_ = nullptr; }
+
+    // copies
+    void copyTo(const std::string& hostPath);
+    void copyToText(const std::string& hostPath,
+                    const std::function<bool(const Table&)>& condition);
+
+    // Writes the current record, every changed record, the record count and the memo header.
+    void flush();
+    void close();
+
+    // For walks that read the records through the table's own cursor (copies, index builds).
+    const char* currentRecord() const { return cur_.data(); }
+    FptFile* memoFile() { return fpt_.get(); }
+
+  private:
+    struct OrderSlot {
+        IndexOrder* order = nullptr;
+        std::function<KeyValue(const Table&)> key;  // empty: a foreign order
+        std::function<bool(const Table&)> forCondition;
+        std::string file;  // host path of its index file, for errors
+    };
+    struct OpenIndex {
+        std::string hostPath;
+        std::unique_ptr<IndexFile> file;
+        std::vector<OrderSlot> slots;
+    };
+
+    TableImpl(os::System& os, rt::ErrorHandler& errors, rt::NetworkError& netErr);
+
+    // current record
+    void load(uint32_t recno);  // makes recno current (no visibility test)
+    void toEof();
+    bool visible();  // current record: not deleted, passes the filter
+    void commit();   // writes the current record back when changed, indexes kept current
+    void beginChange(bool keysMayChange, const char* operation);
+    char* fieldOut(int i);
+    void requireWritable(const char* operation) const;
+
+    // order cursor
+    OrderSlot* controlling();
+    std::vector<OrderSlot*> allSlots();
+    std::optional<std::string> keyOf(const OrderSlot& slot);
+    bool syncCursor();  // positions the controlling order at the current record
+    bool rawFirst();
+    bool rawLast();
+    bool rawNext();
+    bool rawPrev();
+    bool firstVisibleForward();   // from the current raw position
+    bool firstVisibleBackward();  // from the current raw position
+    void refreshIfShared();
+
+    os::System& os_;
+    rt::ErrorHandler& errors_;
+    rt::NetworkError& netErr_;
+    const Table* owner_ = nullptr;
+    std::string alias_, path_, hostPath_;
+    bool exclusive_ = false;
+    int fd_ = -1;
+    DbfHeader header_;
+    std::unique_ptr<RecordStore> store_;
+    std::unique_ptr<FptFile> fpt_;
+    std::unique_ptr<LockScheme> locks_;
+    std::map<std::string, int> fieldByName_;
+
+    std::string cur_;    // bytes of the current record
+    std::string blank_;  // a record of blanks
+    uint32_t recno_ = 1;
+    bool eof_ = true, bof_ = true, found_ = false;
+    bool dirty_ = false, isNew_ = false, keysSnapshotted_ = false;
+    std::vector<std::optional<std::string>> oldKeys_;
+    bool modified_ = false;  // anything written since open (header date due)
+
+    std::vector<OpenIndex> indexes_;
+    int order_ = 0;
+    bool cursorSynced_ = false;
+    bool indexOpenFailed_ = false;  // the same-named index could not be opened
+    std::function<bool(const Table&)> filter_;
+
+    std::vector<uint32_t> recordLocks_;
+    bool fileLocked_ = false;
+};
+
+}  // namespace dbf

@@ -1,0 +1,431 @@
+// Moving through a table: record order or the controlling index order, with deleted records and
+// records failing the filter passed over; seeks; and the list of index files and orders.
+#include <algorithm>
+
+#include "../runtime/error_handler.h"
+#include "ascii_case.h"
+#include "dbf_failure.h"
+#include "dbf_format.h"
+#include "table_impl.h"
+
+namespace dbf {
+
+void TableImpl::load(uint32_t recno) {
+    cur_.assign(store_->read(recno), header_.recLen);
+    recno_ = recno;
+    eof_ = false;
+}
+
+void TableImpl::toEof() {
+    cur_ = blank_;
+    recno_ = store_->recCount() + 1;
+    eof_ = true;
+    cursorSynced_ = false;
+}
+
+bool TableImpl::visible() {
+    if (cur_[0] == format::kDeletedMark) return false;
+    return !filter_ || filter_(*owner_);
+}
+
+void TableImpl::refreshIfShared() {
+    if (!exclusive_ && !dirty_) store_->refreshCount();
+}
+
+uint32_t TableImpl::recCount() {
+    refreshIfShared();
+    return store_->recCount();
+}
+
+// --- orders -----------------------------------------------------------------------------------
+
+std::vector<TableImpl::OrderSlot*> TableImpl::allSlots() {
+    std::vector<OrderSlot*> out;
+    for (auto& idx : indexes_)
+        for (auto& s : idx.slots) out.push_back(&s);
+    return out;
+}
+
+TableImpl::OrderSlot* TableImpl::controlling() {
+    if (order_ <= 0) return nullptr;
+    int n = order_;
+    for (auto& idx : indexes_) {
+        if (n <= int(idx.slots.size())) return &idx.slots[size_t(n - 1)];
+        n -= int(idx.slots.size());
+    }
+    return nullptr;
+}
+
+int TableImpl::orderCount() const {
+    int n = 0;
+    for (const auto& idx : indexes_) n += int(idx.slots.size());
+    return n;
+}
+
+std::optional<std::string> TableImpl::keyOf(const OrderSlot& slot) {
+    if (!slot.key) return std::nullopt;
+    if (slot.forCondition && !slot.forCondition(*owner_)) return std::nullopt;
+    const TagInfo& info = slot.order->info();
+    return encodeKey(slot.key(*owner_), info.keyType, info.keyLength);
+}
+
+bool TableImpl::syncCursor() {
+    OrderSlot* s = controlling();
+    if (!s) return false;
+    if (cursorSynced_) return true;
+    IndexOrder& ord = *s->order;
+    if (eof_) return false;
+    bool ok = false;
+    if (s->key) {
+        auto k = keyOf(*s);
+        ok = k && ord.find(*k, recno_);
+        if (!ok && k) ord.seek(*k);  // a record the FOR condition keeps out: its neighbourhood
+    } else {
+        // A foreign order: look for the record's entry (only after goTo, which is rare).
+        for (bool more = ord.first(); more; more = ord.next())
+            if (ord.recno() == recno_) {
+                ok = true;
+                break;
+            }
+    }
+    cursorSynced_ = ok;
+    return ok;
+}
+
+namespace {
+void checkIndexRecno(uint32_t recno, uint32_t count, const std::string& file) {
+    if (recno == 0 || recno > count)
+        throwCorrupt(file, "index entry for record " + std::to_string(recno) +
+                               " beyond the table's " + std::to_string(count) + " records");
+}
+}  // namespace
+
+bool TableImpl::rawFirst() {
+    if (OrderSlot* s = controlling()) {
+        if (!s->order->first()) return false;
+        uint32_t r = s->order->recno();
+        if (r > store_->recCount()) refreshIfShared();
+        checkIndexRecno(r, store_->recCount(), s->file);
+        load(r);
+        cursorSynced_ = true;
+        return true;
+    }
+    if (store_->recCount() == 0) return false;
+    load(1);
+    return true;
+}
+
+bool TableImpl::rawLast() {
+    if (OrderSlot* s = controlling()) {
+        if (!s->order->last()) return false;
+        uint32_t r = s->order->recno();
+        if (r > store_->recCount()) refreshIfShared();
+        checkIndexRecno(r, store_->recCount(), s->file);
+        load(r);
+        cursorSynced_ = true;
+        return true;
+    }
+    if (store_->recCount() == 0) return false;
+    load(store_->recCount());
+    return true;
+}
+
+bool TableImpl::rawNext() {
+    if (OrderSlot* s = controlling()) {
+        if (!syncCursor()) return false;
+        if (!s->order->next()) return false;
+        uint32_t r = s->order->recno();
+        if (r > store_->recCount()) refreshIfShared();
+        checkIndexRecno(r, store_->recCount(), s->file);
+        load(r);
+        cursorSynced_ = true;
+        return true;
+    }
+    if (recno_ >= store_->recCount()) {
+        refreshIfShared();
+        if (recno_ >= store_->recCount()) return false;
+    }
+    load(recno_ + 1);
+    return true;
+}
+
+bool TableImpl::rawPrev() {
+    if (OrderSlot* s = controlling()) {
+        if (!syncCursor()) return false;
+        if (!s->order->prev()) return false;
+        uint32_t r = s->order->recno();
+        checkIndexRecno(r, store_->recCount(), s->file);
+        load(r);
+        cursorSynced_ = true;
+        return true;
+    }
+    if (recno_ <= 1) return false;
+    load(recno_ - 1);
+    return true;
+}
+
+bool TableImpl::firstVisibleForward() {
+    while (!visible())
+        if (!rawNext()) return false;
+    return true;
+}
+
+bool TableImpl::firstVisibleBackward() {
+    while (!visible())
+        if (!rawPrev()) return false;
+    return true;
+}
+
+// --- navigation -------------------------------------------------------------------------------
+
+void TableImpl::goTop() {
+    commit();
+    found_ = false;
+    refreshIfShared();
+    if (!rawFirst() || !firstVisibleForward()) {
+        toEof();
+        bof_ = true;
+        return;
+    }
+    bof_ = false;
+}
+
+void TableImpl::goBottom() {
+    commit();
+    found_ = false;
+    refreshIfShared();
+    if (!rawLast() || !firstVisibleBackward()) {
+        toEof();
+        bof_ = true;
+        return;
+    }
+    bof_ = false;
+}
+
+void TableImpl::skip(long count) {
+    commit();
+    found_ = false;
+    if (count == 0) {
+        if (!eof_) load(recno_);
+        return;
+    }
+    if (count > 0) {
+        bof_ = false;
+        if (eof_) return;
+        for (long i = 0; i < count; ++i) {
+            if (!rawNext() || !firstVisibleForward()) {
+                toEof();
+                return;
+            }
+        }
+        return;
+    }
+    long steps = -count;
+    if (eof_) {
+        refreshIfShared();
+        if (!rawLast() || !firstVisibleBackward()) {
+            toEof();
+            bof_ = true;
+            return;
+        }
+        bof_ = false;
+        --steps;
+    }
+    for (long i = 0; i < steps; ++i) {
+        if (!rawPrev() || !firstVisibleBackward()) {
+            goTop();
+            bof_ = true;
+            return;
+        }
+    }
+    bof_ = false;
+}
+
+void TableImpl::goTo(uint32_t recno) {
+    commit();
+    found_ = false;
+    if (recno > store_->recCount()) refreshIfShared();
+    if (recno == 0 || recno > store_->recCount()) {
+        toEof();
+        bof_ = store_->recCount() == 0;
+        return;
+    }
+    load(recno);
+    bof_ = false;
+    cursorSynced_ = false;
+}
+
+bool TableImpl::seek(const KeyValue& key) {
+    commit();
+    found_ = false;
+    OrderSlot* s = controlling();
+    if (!s) {
+        rt::Error e =
+            dbfError(rt::gencode::kArgument, 1201, "No controlling index", "SEEK", hostPath_);
+        e.canDefault = true;
+        errors_.raise(e);
+        toEof();
+        return false;
+    }
+    const TagInfo& info = s->order->info();
+    std::string enc;
+    bool prefix = false;
+    if (info.keyType == 'C') {
+        const std::string* text = std::get_if<std::string>(&key);
+        if (!text) {
+            rt::Error e =
+                dbfError(rt::gencode::kArgument, 1020, "Data type error", "SEEK", hostPath_);
+            e.canDefault = true;
+            errors_.raise(e);
+            toEof();
+            return false;
+        }
+        enc = text->substr(0, size_t(info.keyLength));
+        prefix = true;
+    } else {
+        bool match = (info.keyType == 'N' && std::holds_alternative<double>(key)) ||
+                     (info.keyType == 'D' && std::holds_alternative<rt::Date>(key)) ||
+                     (info.keyType == 'L' && std::holds_alternative<bool>(key));
+        if (!match) {
+            rt::Error e =
+                dbfError(rt::gencode::kArgument, 1020, "Data type error", "SEEK", hostPath_);
+            e.canDefault = true;
+            errors_.raise(e);
+            toEof();
+            return false;
+        }
+        enc = encodeKey(key, info.keyType, info.keyLength);
+    }
+    refreshIfShared();
+    IndexOrder& ord = *s->order;
+    ord.seek(enc);
+    while (!ord.atEnd()) {
+        uint32_t r = ord.recno();
+        if (r > store_->recCount()) refreshIfShared();
+        checkIndexRecno(r, store_->recCount(), s->file);
+        std::string_view k = ord.key();
+        bool matches = prefix ? k.substr(0, enc.size()) == enc : k == enc;
+        if (!matches) break;
+        load(r);
+        cursorSynced_ = true;
+        if (visible()) {
+            found_ = true;
+            bof_ = false;
+            return true;
+        }
+        if (!ord.next()) break;
+    }
+    toEof();
+    bof_ = false;
+    return false;
+}
+
+// --- index list -------------------------------------------------------------------------------
+
+void TableImpl::clearIndexes() {
+    commit();
+    for (auto& idx : indexes_) idx.file->flush();
+    indexes_.clear();
+    order_ = 0;
+    cursorSynced_ = false;
+}
+
+void TableImpl::addIndex(const std::string& hostPath, std::unique_ptr<IndexFile> file,
+                         bool mayControl) {
+    commit();
+    OpenIndex idx;
+    idx.hostPath = hostPath;
+    for (int i = 0; i < file->orderCount(); ++i) idx.slots.push_back({&file->order(i), {}, {}, hostPath});
+    idx.file = std::move(file);
+    const int first = orderCount() + 1;
+    const bool hasOrders = !idx.slots.empty();
+    indexes_.push_back(std::move(idx));
+    if (mayControl && order_ == 0 && hasOrders) {
+        order_ = first;
+        goTop();
+    }
+}
+
+void TableImpl::setOrder(int order) {
+    commit();
+    if (order < 0 || order > orderCount()) {
+        rt::Error e = dbfError(rt::gencode::kArgument, 1201, "Order not found",
+                               "ORDER " + std::to_string(order), hostPath_);
+        e.canDefault = true;  // Default keeps the order in force
+        errors_.raise(e);
+        return;
+    }
+    order_ = order;
+    cursorSynced_ = false;
+}
+
+void TableImpl::createIndex(const std::string& hostPath, const IndexSpec& spec) {
+    commit();
+    TagInfo tag;
+    std::string base = hostPath.substr(hostPath.find_last_of('/') + 1);
+    base = base.substr(0, base.find('.'));
+    tag.name = upperName(spec.tagName.empty() ? base : spec.tagName).substr(0, 10);
+    tag.keyExpression = spec.keyExpression;
+    tag.forExpression = spec.forExpression;
+    tag.keyType = spec.keyType;
+    tag.keyLength = spec.keyType == 'C' ? spec.keyLength : spec.keyType == 'L' ? 1 : 8;
+    tag.descending = spec.descending;
+    tag.unique = spec.unique;
+    if (!spec.key || (spec.keyType == 'C' && (spec.keyLength < 1 || spec.keyLength > 240)) ||
+        (spec.keyType != 'C' && spec.keyType != 'N' && spec.keyType != 'D' &&
+         spec.keyType != 'L')) {
+        rt::Error e = dbfError(rt::gencode::kArgument, 1026, "Invalid index key",
+                               "INDEX ON " + spec.keyExpression, hostPath);
+        e.canDefault = true;
+        errors_.raise(e);
+        return;
+    }
+    // An index file of that name already open on this table is replaced, not kept beside it.
+    for (size_t i = 0; i < indexes_.size(); ++i) {
+        if (indexes_[i].hostPath != hostPath) continue;
+        int first = 1;
+        for (size_t j = 0; j < i; ++j) first += int(indexes_[j].slots.size());
+        int n = int(indexes_[i].slots.size());
+        if (order_ >= first && order_ < first + n)
+            order_ = 0;
+        else if (order_ >= first + n)
+            order_ -= n;
+        indexes_.erase(indexes_.begin() + long(i));
+        break;
+    }
+    std::vector<KeyEntry> entries;
+    entries.reserve(store_->recCount());
+    const int savedOrder = order_;
+    order_ = 0;
+    // Deleted records are indexed too, as FoxPro does: they stay hidden by the walks.
+    for (uint32_t r = 1; r <= store_->recCount(); ++r) {
+        load(r);
+        if (spec.forCondition && !spec.forCondition(*owner_)) continue;
+        entries.push_back({encodeKey(spec.key(*owner_), tag.keyType, tag.keyLength), r});
+    }
+    if (spec.unique) {
+        std::stable_sort(entries.begin(), entries.end(), [](const KeyEntry& a, const KeyEntry& b) {
+            return a.key < b.key || (a.key == b.key && a.recno < b.recno);
+        });
+        entries.erase(
+            std::unique(entries.begin(), entries.end(),
+                        [](const KeyEntry& a, const KeyEntry& b) { return a.key == b.key; }),
+            entries.end());
+    }
+    order_ = savedOrder;
+    std::unique_ptr<IndexFile> file = buildCdx(hostPath, tag, std::move(entries), errors_);
+    if (!file) {
+        goTop();
+        return;
+    }
+    OpenIndex idx;
+    idx.hostPath = hostPath;
+    for (int i = 0; i < file->orderCount(); ++i)
+        idx.slots.push_back({&file->order(i), spec.key, spec.forCondition, hostPath});
+    idx.file = std::move(file);
+    order_ = orderCount() + 1;
+    indexes_.push_back(std::move(idx));
+    goTop();
+}
+
+}  // namespace dbf

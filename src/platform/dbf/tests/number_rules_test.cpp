@@ -1,0 +1,101 @@
+// The text form of numbers in numeric fields, the same when a value is stored and when a table
+// is copied to a fixed-width text file.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
+
+#include "dbf_fixture.h"
+#include "platform/dbf/number_format.h"
+
+namespace {
+
+struct Case {
+    double value;
+    int width;
+    int decimals;
+    const char* text;  // nullptr: does not fit (asterisks)
+};
+
+const Case kCases[] = {
+    // halves away from zero, by the decimal reading
+    {1.005, 5, 2, " 1.01"},
+    {8.995, 5, 2, " 9.00"},
+    {2.5, 3, 0, "  3"},
+    {-2.5, 3, 0, " -3"},
+    {-0.005, 6, 2, " -0.01"},
+    {0.125, 5, 2, " 0.13"},
+    {1.0049999, 5, 2, " 1.00"},
+    {2.675, 5, 2, " 2.68"},
+    {1.45, 4, 1, " 1.5"},
+    {-1.45, 4, 1, "-1.5"},
+    // layout: leading zero, no plus sign, sign before the first digit
+    {0.5, 5, 2, " 0.50"},
+    {0, 5, 2, " 0.00"},
+    {0, 3, 0, "  0"},
+    {-0.5, 5, 2, "-0.50"},
+    {-1234.5, 8, 2, "-1234.50"},
+    {1234.5, 8, 2, " 1234.50"},
+    {-0.001, 17, 2, "             0.00"},
+    {-0.0, 4, 1, " 0.0"},
+    {1234.5, 17, 2, "          1234.50"},
+    {-1234.5, 17, 2, "         -1234.50"},
+    // the edges of a field of width 5 with 2 decimals
+    {99.99, 5, 2, "99.99"},
+    {-9.99, 5, 2, "-9.99"},
+    {-9.5, 5, 2, "-9.50"},
+    {99.995, 5, 2, nullptr},
+    {123.45, 5, 2, nullptr},
+    {-10.5, 5, 2, nullptr},
+    {-9.995, 5, 2, nullptr},  // the carry adds a digit
+    {99999, 5, 0, "99999"},
+    {100000, 5, 0, nullptr},
+    {-9999, 5, 0, "-9999"},
+    {-10000, 5, 0, nullptr},
+    {0.5, 2, 1, nullptr},  // no place left for the integer digit
+    // integer places of wide fields
+    {99999999999999.0, 17, 2, "99999999999999.00"},
+    {999999999999999.0, 17, 2, nullptr},
+    {999999999999999.0, 18, 2, "999999999999999.00"},
+    // at most 16 significant digits, the rest written as 0
+    {1234567890123456789.0, 20, 0, " 1234567890123457000"},
+    {0.1 + 0.2, 20, 18, "0.300000000000000000"},
+    {1234567890.123456789, 20, 8, " 1234567890.12345700"},
+    {9999999999999998.0, 20, 0, "    9999999999999998"},
+    {12345678901234567.0, 20, 0, "   12345678901234570"},
+    // values a binary reading would round the wrong way
+    {1.015, 5, 2, " 1.02"},
+    {1.025, 5, 2, " 1.03"},
+    {0.285, 5, 2, " 0.29"},
+    {1e-20, 5, 2, " 0.00"},
+    {5e-3, 5, 2, " 0.01"},
+    {4.9999999e-3, 5, 2, " 0.00"},
+    {std::numeric_limits<double>::infinity(), 10, 2, nullptr},
+    {std::numeric_limits<double>::quiet_NaN(), 10, 2, nullptr},
+    {1e300, 20, 2, nullptr},
+};
+
+TEST(NumberRules, FormatsEveryCaseOfTheTable) {
+    for (const Case& c : kCases) {
+        std::optional<std::string> got = dbf::formatNumber(c.value, c.width, c.decimals);
+        if (c.text == nullptr) {
+            EXPECT_FALSE(got.has_value()) << c.value << " N" << c.width << "." << c.decimals
+                                          << " gave [" << got.value_or("") << "]";
+        } else {
+            ASSERT_TRUE(got.has_value()) << c.value << " N" << c.width << "." << c.decimals;
+            EXPECT_EQ(*got, c.text) << c.value << " N" << c.width << "." << c.decimals;
+        }
+    }
+}
+
+TEST(NumberRules, ReadsFieldTextWhateverTheLocale) {
+    EXPECT_DOUBLE_EQ(dbf::parseNumber("  1234.50"), 1234.5);
+    EXPECT_DOUBLE_EQ(dbf::parseNumber("-0.50"), -0.5);
+    EXPECT_DOUBLE_EQ(dbf::parseNumber("- 3"), -3);
+    EXPECT_DOUBLE_EQ(dbf::parseNumber("     "), 0);
+    EXPECT_DOUBLE_EQ(dbf::parseNumber("*****"), 0);
+    EXPECT_DOUBLE_EQ(dbf::parseNumber("   .5"), 0.5);
+    EXPECT_DOUBLE_EQ(dbf::parseNumber("+12"), 12);
+}
+
+}  // namespace
