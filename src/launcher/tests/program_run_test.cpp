@@ -31,7 +31,7 @@ TEST(ProgramRun, ExitProcedureAtEveryEnd) {
         const char* what;
         // Prepares the installation and the window; may set the user's actions.
         std::function<void(Installation&, RecordingWindow&)> arrange;
-        const char* lastWindowCall;            // the window's last call before the procedure
+        const char* lastWindowCall;           // the window's last call before the procedure
         std::vector<std::string> openTables;  // what the procedure finds still open
     };
     const Case cases[] = {
