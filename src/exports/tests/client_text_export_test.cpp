@@ -387,6 +387,12 @@ std::string receiveLine(const std::string& num, const std::string& code, const s
            L(ven, 8) + R(value, 17) + R(value, 17);
 }
 
+// The first payables line written out whole: the helpers above are checked against it.
+const std::string kFirstPayablesLine =
+    "000000001   000030  FORNECEDOR TRINTA   "
+    "          202403012024041020240410 "
+    "         1234.50           1234.501";
+
 const std::vector<std::string> kPayablesByEmission = {
     payLine("000000001", "00030", "FORNECEDOR TRINTA", "20240301", "20240410", "1234.50"),
     payLine("000000003", "00099", "", "20240315", "20240320", "-1234.50"),
@@ -471,6 +477,9 @@ TEST_F(ClientExportTest, WritesTheTenFilesForEitherReferenceDate) {
         EXPECT_EQ(readFile(txt / "CLIENTES.TXT"), textFile(kClients));
         EXPECT_EQ(readFile(txt / "TRANSPORTADORAS.TXT"), textFile(kCarriers));
         for (const auto& l : c.payables) EXPECT_EQ(l.size(), 110u);
+        if (c.answer == "1") {
+            EXPECT_EQ(c.payables[0], kFirstPayablesLine);
+        }
         for (const auto& l : kSuppliers) EXPECT_EQ(l.size(), 323u);
         for (const auto& l : kClients) EXPECT_EQ(l.size(), 350u);
 
@@ -634,6 +643,8 @@ TEST_F(ClientExportTest, AmountsInSeventeenAndEighteenPlaces) {
         {-1234567890123.5, "-1234567890123.50", "-1234567890123.50"},
         {-12345678901234.5, stars, "-12345678901234.50"},
         {123456789012345.5, stars, "123456789012345.50"},
+        // Sixteen significant digits at most: the seventeenth rounds, the places after are 0.
+        {123456789012345.67, stars, "123456789012345.70"},
     };
     std::vector<Rec> titles;
     int n = 0;
