@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <variant>
 
@@ -41,6 +42,11 @@ struct FixedClock : rt::Clock {
 struct QuestionUi : testing_support::FakeUi {
     std::vector<std::string> pictures, initialValues;
     std::vector<bool> passwords;
+    std::function<void()> whilePeriodShown;  // runs while the period dialog is open
+    void periodo(Date& initial, Date& final) override {
+        if (whilePeriodShown) whilePeriodShown();
+        FakeUi::periodo(initial, final);
+    }
     void dlgGet(const std::string& caption, const std::string& prompt, std::string& value,
                 const std::string& picture, bool password) override {
         pictures.push_back(picture);
@@ -685,6 +691,36 @@ TEST_F(ClientExportTest, AmountsInSeventeenAndEighteenPlaces) {
         EXPECT_EQ(receive.substr(i * 100 + 64, 17), R(c.in17, 17));
         EXPECT_EQ(receive.substr(i * 100 + 81, 17), R(c.in17, 17));
     }
+}
+
+// The first work table's name is drawn before the period dialog; files that appear meanwhile,
+// and the payables table itself, are never overwritten: a taken name is drawn again.
+TEST_F(ClientExportTest, WorkTablesNeverReplaceAnExistingFile) {
+    makeInstallation(install_);
+    const std::vector<std::string> free = {"TEMP0100.DBF", "TEMP0200.DBF", "TEMP0300.DBF",
+                                           "TEMP0400.DBF", "TEMP0500.DBF"};
+    ui_.whilePeriodShown = [&] {
+        char name[16];
+        for (int i = 0; i <= 9999; ++i) {
+            std::snprintf(name, sizeof name, "TEMP%04d.DBF", i);
+            if (std::find(free.begin(), free.end(), name) == free.end())
+                std::ofstream(install_ / name) << "kept";
+        }
+    };
+    ui_.textAnswers = {"1"};
+    run();
+    EXPECT_EQ(ui_.callsOf("info").size(), 1u);
+    EXPECT_EQ(readFile(install_ / "TXT" / "CLIENTES.TXT"), textFile(kClients));
+    size_t kept = 0;
+    for (const auto& name : workTables(install_)) {
+        const bool isFree = std::find(free.begin(), free.end(), name) != free.end();
+        if (isFree) {
+            EXPECT_GT(fs::file_size(install_ / name), 4u) << name;  // a work table now
+        } else {
+            kept += readFile(install_ / name) == "kept";
+        }
+    }
+    EXPECT_EQ(kept, 10000u - free.size());
 }
 
 TEST_F(ClientExportTest, OutputFolderThatCannotBeMadeStopsWithABox) {
