@@ -15,7 +15,7 @@ namespace rt {
 enum class BoxKind { Stop, Exclamation, Info, Alert };
 
 class Ui {
-  public:
+public:
     virtual ~Ui() = default;
 
     // Message box with one OK button. Default titles: Stop "Stop", Exclamation "Alert",
