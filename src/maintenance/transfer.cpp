@@ -14,6 +14,9 @@ namespace maintenance {
 namespace {
 
 constexpr const char* kBatch = "COPIBOFF.BAT";
+// Run by its path in the installation directory: a bare name would be looked for in the
+// launcher's program folder first, where a stray batch file of that name could run instead.
+constexpr const char* kBatchHere = ".\\COPIBOFF.BAT";
 constexpr const char* kUnitFile = "TipMidia.MEM";
 constexpr const char* kUnitFileBase = "TipMidia";  // MEMSAVE adds ".mem"
 constexpr const char* kUnitVar = "NTIPMIDIA";
@@ -202,7 +205,7 @@ void GERA_ARQ_TRANS(Context& ctx) {
         return;
 
     ctx.ui.waitWindow("Gerando arquivo...", "Aguarde",
-                      [&] { ctx.os.runAndWait(kBatch, [&ctx] { ctx.ui.processEvents(); }); });
+                      [&] { ctx.os.runAndWait(kBatchHere, [&ctx] { ctx.ui.processEvents(); }); });
     ctx.os.deleteFile(kBatch);
     if (!ctx.os.fileExists(kTransferArchive)) {
         ctx.ui.msgStop("Ocorreu um erro na geração do arquivo.", kAttention);

@@ -380,6 +380,31 @@ TEST_F(GenerateTest, AtTheRootOfADriveTheArchiveGoesToTheUnitsRoot) {
     EXPECT_EQ(ui_.callsOf("info").at(0).text, "O arquivo foi copiado para E:\\\\TRANBOFF.ARJ");
 }
 
+// The launcher's program folder may hold batch files of the same names (left from another
+// installation, or a stray copy): the ones just written in the installation directory run.
+TEST_F(GenerateTest, TheBatchFilesRunAreTheOnesWrittenInTheInstallation) {
+    const fs::path programFolder = base_ / "bin";
+    write(programFolder / "COPIBOFF.BAT", "@EXIT\r\n");
+    write(programFolder / "RESTBOFF.BAT", "@EXIT\r\n");
+    makeSource();
+    os_->setLauncherDir(programFolder.string());
+    ui_.yesNoAnswers = {true, false};
+    maintenance::GERA_ARQ_TRANS(*ctx_);
+    EXPECT_TRUE(stops().empty());
+    ASSERT_TRUE(fs::exists(install_ / "TRANBOFF.ARJ"));
+
+    fs::rename(install_ / "TRANBOFF.ARJ", other_ / "TRANBOFF.ARJ");
+    enter(other_);
+    os_->setLauncherDir(programFolder.string());
+    putDosArchiver(other_);
+    ui_ = {};
+    ui_.yesNoAnswers = {true, true};
+    maintenance::RESTAURA_ARQ_TRANS(*ctx_);
+    EXPECT_EQ(ui_.callsOf("info").size(), 1u);
+    EXPECT_EQ(read(other_ / "BIL/CADEMP.DBF"), "empresa");
+    EXPECT_EQ(read(programFolder / "RESTBOFF.BAT"), "@EXIT\r\n");
+}
+
 TEST_F(GenerateTest, TheMenuRunsTheChosenOperation) {
     ui_.choiceAnswers = {299};
     maintenance::MENU_TRANS_BOFF(*ctx_);
