@@ -357,6 +357,24 @@ TEST_F(GenerateTest, AFailedCopyIsOfferedAgainThenKeepsTheLocalArchive) {
     EXPECT_TRUE(ui_.mainWindowClosed);
 }
 
+// A unit letter naming the folder the archive is in: the archive is the target itself, and it
+// is neither deleted nor copied over itself.
+TEST_F(GenerateTest, AUnitThatIsTheInstallationsOwnFolderKeepsTheArchive) {
+    os::DriveTable table = tableFor(driveC_, pen_);
+    table.add({'D', driveC_.string(), false});  // the same disk under a second letter
+    makeContext(std::move(table));
+    makeSource();
+    os_->freeBytes = [] { return uint64_t{1} << 40; };
+    script(true, 4, {"d"});
+    maintenance::GERA_ARQ_TRANS(*ctx_);
+    EXPECT_TRUE(ui_.callsOf("error").empty());
+    EXPECT_EQ(stops(), (std::vector<std::string>{
+                           "Atenção|Não foi possível gravar o arquivo D:\\SISTEMA\\TRANBOFF.ARJ"}));
+    ASSERT_TRUE(fs::exists(install_ / "TRANBOFF.ARJ"));
+    EXPECT_EQ(read(install_ / "TRANBOFF.ARJ").substr(0, 2), "\x60\xEA");
+    EXPECT_TRUE(ui_.mainWindowClosed);
+}
+
 TEST_F(GenerateTest, DeepTargetFoldersAreMadeLevelByLevel) {
     fs::create_directories(driveC_ / "EMPRESA" / "SISTEMA");
     enter(driveC_ / "EMPRESA" / "SISTEMA");
