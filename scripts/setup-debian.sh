@@ -8,7 +8,7 @@ $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
   build-essential cmake ninja-build pkg-config git \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  qt6-base-dev qt6-translations-l10n libgl-dev \
+  qt6-base-dev qt6-translations-l10n libgl-dev fonts-liberation fonts-dejavu-core \
   libcurl4-openssl-dev libzip-dev libsodium-dev \
   arj zip unzip python3 python3-dbf python3-dbfread libdbd-xbase-perl \
   clang libclang-rt-dev xvfb xauth >/dev/null

@@ -119,14 +119,14 @@ void generate(Env& env, const fs::path& inst, long megabytes) {
     // Four large tables with memos take about 70% of the size; the rest is spread over many
     // small tables in every module directory.
     const double scale = megabytes / 1024.0;
-    const long large = long(430000 * scale);
+    const long large = long(720000 * scale);
     for (int i = 0; i < 4; ++i) {
         fs::create_directories(inst / kModules[i]);
         makeTable(env, std::string(".\\") + kModules[i] + "\\GRANDE" + std::to_string(i) + ".DBF",
                   large, true, i);
     }
     const int small = 240;
-    const long smallRecords = long(4000 * scale) + 10;
+    const long smallRecords = long(6700 * scale) + 10;
     for (int i = 0; i < small; ++i) {
         const char* module = kModules[i % 9];
         fs::create_directories(inst / module);

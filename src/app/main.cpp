@@ -4,25 +4,32 @@
 // remaining tables are closed.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <exception>
 
 #include "gui/main_window.h"
 #include "gui/qt_ui.h"
 #include "gui/translations.h"
+#include "launcher/program_run.h"
 #include "launcher/startup.h"
 #include "maintenance/backup.h"
 #include "platform/context/context.h"
 #include "platform/os/drive_table.h"
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    gui::installPortuguese(app);
+namespace {
 
+// A failure no operation handles (a broken launcher.conf, a fault): said plainly, not a crash.
+void report(const std::exception& e) {
+    QMessageBox::critical(nullptr, QString::fromUtf8(launcher::kMainTitle),
+                          QString::fromStdString(e.what()));
+}
+
+int run() {
     rt::Config config = rt::Config::load(rt::Config::defaultPath());
     rt::NetworkError netErr;
     os::System system(os::DriveTable::fromConfig(config), netErr);
     system.setLauncherDir(QCoreApplication::applicationDirPath().toStdString());
-    system.setExeRunner(config.get("programs", "exe_runner", ""));
-    system.setTextViewer(config.get("programs", "viewer", "xdg-open"));
+    system.configure(config);
 
     gui::QtUi ui;
     rt::ErrorHandler errors(ui);
@@ -36,16 +43,19 @@ int main(int argc, char** argv) {
     if (!dateTimeSettings.empty())
         window.setDateTimeSettingsAction([&] { system.startProgram(dateTimeSettings); });
 
-    try {
-        launcher::MAIN(ctx, window);
-    } catch (const rt::ProgramExit&) {
-        // An operation ended the program: no shut-down steps, but the exit procedure below.
-    }
-    try {
-        maintenance::BACKUPVD2(ctx);
-    } catch (const rt::ProgramExit&) {
-        // Quit in an error dialog of the exit-time backup ends it; the tables are still closed.
-    }
-    db.closeAll();
+    launcher::runProgram(ctx, window, maintenance::BACKUPVD2);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    gui::installPortuguese(app);
+    try {
+        return run();
+    } catch (const std::exception& e) {
+        report(e);
+        return 1;
+    }
 }

@@ -30,7 +30,7 @@ ButtonBar::ButtonBar(QWidget* parent, QSize buttonSize)
     setCursor(Qt::PointingHandCursor);
     // Docked, the bar is fixed to its edge like a frame part: no title, no dragging; only the
     // floating tool window can be moved, and its menu docks it again.
-    setTitleBarWidget(new QWidget(this));
+    hideTitle();
     setFeatures(QDockWidget::NoDockWidgetFeatures);
     setAllowedAreas(Qt::AllDockWidgetAreas);
 }
@@ -65,8 +65,21 @@ void ButtonBar::relayout(int columns, bool horizontal) {
     contents_->adjustSize();
 }
 
+void ButtonBar::hideTitle() {
+    // An empty title widget of no size: the docked bar shows no title line.
+    auto* none = new QWidget(this);
+    none->setObjectName("buttonBarNoTitle");
+    none->setAccessibleName("Sem título");
+    none->setFixedSize(0, 0);
+    QWidget* old = titleBarWidget();
+    setTitleBarWidget(none);
+    delete old;
+}
+
 void ButtonBar::floatAt(QPoint topLeft) {
+    QWidget* old = titleBarWidget();
     setTitleBarWidget(nullptr);
+    delete old;
     setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     setFloating(true);
     relayout(2, false);
@@ -76,9 +89,9 @@ void ButtonBar::floatAt(QPoint topLeft) {
 }
 
 void ButtonBar::arrangeFor(Qt::DockWidgetArea area) {
-    setFloating(false);
+    hideTitle();
+    if (isFloating()) setFloating(false);
     setFeatures(QDockWidget::NoDockWidgetFeatures);
-    setTitleBarWidget(new QWidget(this));
     relayout(1, area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea);
 }
 

@@ -40,6 +40,7 @@ class ButtonBar : public QDockWidget {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    void hideTitle();
     void relayout(int columns, bool horizontal);
 
     QWidget* contents_;

@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces the dialogs share: centring on the screen, the drawn "OK" picture of the
 // bitmap buttons, and naming a widget for tests and screen readers in one call.
+// Dialog sizes given in pixels are those of the client area; the window manager adds its frame.
 #include <QPixmap>
 #include <QString>
 #include <QWidget>

@@ -40,7 +40,16 @@ DlgGetDialog::DlgGetDialog(const QString& caption, const QString& prompt, double
     : QDialog(parent), number_(true) {
     validator_ = new PictureValidator(picture, true, this);
     const QString& templ = validator_->templ();
-    QString shown = QString::number(value, 'f', decimalsOf(templ));
+    QString shown;
+    if (!templ.isEmpty()) {
+        shown = QString::number(value, 'f', decimalsOf(templ));
+    } else {
+        // No picture: the value as it is, without trailing zeros after the point.
+        shown = QString::number(value, 'f', 6);
+        while (shown.contains(QLatin1Char('.')) &&
+               (shown.endsWith(QLatin1Char('0')) || shown.endsWith(QLatin1Char('.'))))
+            shown.chop(1);
+    }
     // Without a picture a number shows at the run's default width of ten.
     int formatted = templ.isEmpty() ? std::max<int>(10, int(shown.size())) : int(templ.size());
     build(caption, prompt, 1, shown, formatted, password);

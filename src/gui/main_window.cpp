@@ -9,6 +9,7 @@
 #include "button_bar.h"
 #include "button_picture.h"
 #include "message_bar.h"
+#include "picture_dialog.h"
 #include "wallpaper_area.h"
 
 namespace gui {
@@ -105,14 +106,20 @@ void MainWindow::dockBar(Qt::DockWidgetArea area) {
 }
 
 void MainWindow::definePictureDialog() {
-    // TODO: the picture dialog (gui::PictureDialog) is defined here once it is available; it
-    // is owned by this window and never shown by the start-up.
+    // Defined once, owned by this window; the start-up never shows it.
+    if (!pictureDialog_) pictureDialog_ = new PictureDialog(this);
+}
+
+PictureDialog* MainWindow::pictureDialog() const {
+    return pictureDialog_;
 }
 
 void MainWindow::showMaximized(std::function<void()> onOpen) {
     // A button of the floating bar may have ended the program or closed the window while the
     // start-up was still waiting for its batch file.
     if (closed_ || pending_) return;
+    // Where no window manager maximises (a bare X server), the window still covers the screen.
+    if (const QScreen* s = QGuiApplication::primaryScreen()) setGeometry(s->availableGeometry());
     QMainWindow::showMaximized();
     if (bar_ && bar_->isFloating()) bar_->move(mapToGlobal(QPoint(16, 16)));
     if (onOpen) guarded(onOpen);

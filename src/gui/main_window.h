@@ -17,6 +17,7 @@ namespace gui {
 
 class ButtonBar;
 class MessageBar;
+class PictureDialog;
 class WallpaperArea;
 
 class MainWindow : public QMainWindow, public launcher::MainWindowPort {
@@ -32,6 +33,8 @@ class MainWindow : public QMainWindow, public launcher::MainWindowPort {
     MessageBar* messageBar() const { return messages_; }
     bool hasWallpaper() const;
     bool hasBrush() const { return hasBrush_; }
+    // The picture dialog defined at start-up (owned by this window, hidden), or nullptr.
+    PictureDialog* pictureDialog() const;
 
     // --- launcher::MainWindowPort --------------------------------------------------------
     int screenWidth() const override;
@@ -67,7 +70,7 @@ class MainWindow : public QMainWindow, public launcher::MainWindowPort {
     WallpaperArea* area_;
     MessageBar* messages_ = nullptr;
     ButtonBar* bar_ = nullptr;
-    QPointer<QObject> pictureDialog_;
+    QPointer<PictureDialog> pictureDialog_;
     QEventLoop loop_;
     bool closed_ = false;
     std::exception_ptr pending_;

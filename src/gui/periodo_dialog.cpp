@@ -85,7 +85,7 @@ bool PeriodoDialog::focusNextPrevChild(bool next) {
 
 void PeriodoDialog::onFocusChanged(QWidget* old, QWidget* now) {
     // A mouse click elsewhere in the dialog: the edit takes the focus back at once.
-    if (now && now->window() != this) return;
+    if (!now || now->window() != this) return;  // another window, or none of ours
     if (old == finalEdit_ && now != finalEdit_) {
         if (!finalMayBeLeft()) {
             finalEdit_->setFocus();

@@ -162,7 +162,9 @@ rt::Ui::ErrorChoice QtUi::errorDialog(const rt::Error& error) {
 }
 
 void QtUi::processEvents() {
-    QApplication::processEvents();
+    // Painting and timers only: a click on the main window while the caller waits for an
+    // outside program must not start another operation inside this one.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void QtUi::closeMainWindow() {

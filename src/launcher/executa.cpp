@@ -61,9 +61,13 @@ std::string complete(const std::string& program) {
     return rt::upperAscii(rt::trim(program)) + ".EXE";
 }
 
-// A program file in the launcher's directory, written from the root of the current drive.
+// A program file in the launcher's directory, written from the root of the current drive. The
+// command line is the path alone; only a path with a blank is quoted, because the line is split
+// at blanks and a launcher folder such as "\SISTEMAS VD" would otherwise start "\SISTEMAS"
+// (or nothing) instead of the module program.
 std::string pathFrom(const std::string& wayBack, const std::string& file) {
-    return wayBack == "\\" ? wayBack + file : wayBack + "\\" + file;
+    const std::string path = wayBack == "\\" ? wayBack + file : wayBack + "\\" + file;
+    return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
 }
 
 }  // namespace

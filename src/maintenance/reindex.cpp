@@ -27,14 +27,14 @@ struct ReindexStep {
 };
 
 constexpr ReindexStep kOrder[] = {
-    {".\\BNK", {"XBNK", "BNK"}}, {".\\ARC", {"XARC", "ARC"}}, {".\\APY", {"XAPY", "APY"}},
-    {".\\STK", {"XSTK", "STK"}}, {".\\BIL", {"XFRB", nullptr}}, {".\\BIL", {"XSVB", nullptr}},
-    {".\\BIL", {"XSHOP", nullptr}}, {".\\BIL", {"XBIL", "BIL"}}, {".\\TXB", {"XTXB", nullptr}},
-    {".\\LDG", {"XLDG", nullptr}}, {".\\FXA", {"XFXA", nullptr}},
+    {".\\BNK", {"XBNK", "BNK"}},    {".\\ARC", {"XARC", "ARC"}},   {".\\APY", {"XAPY", "APY"}},
+    {".\\STK", {"XSTK", "STK"}},    {".\\BIL", {"XFRB", nullptr}}, {".\\BIL", {"XSVB", nullptr}},
+    {".\\BIL", {"XSHOP", nullptr}}, {".\\BIL", {"XBIL", "BIL"}},   {".\\TXB", {"XTXB", nullptr}},
+    {".\\LDG", {"XLDG", nullptr}},  {".\\FXA", {"XFXA", nullptr}},
 };
 
 // Programs whose Windows program is their own name and which have no DOS program.
-constexpr std::string_view kWindowsOnly[] = {"XMFG", "XSHP", "XPKL", "XRNT", "XWKO",
+constexpr std::string_view kWindowsOnly[] = {"XMFG",  "XSHP", "XPKL", "XRNT", "XWKO",
                                              "XSHOP", "XEQP", "XFRB", "XSVB"};
 
 struct Derived {
@@ -49,15 +49,21 @@ std::string lastThree(const std::string& name) {
 
 Derived derive(const std::string& name) {
     Derived d;
-    if (name == "PAYROLL") d.dataDir = ".\\PAY";
-    else if (name == "XMFG" || name == "XSHP") d.dataDir = ".\\STK";
+    if (name == "PAYROLL")
+        d.dataDir = ".\\PAY";
+    else if (name == "XMFG" || name == "XSHP")
+        d.dataDir = ".\\STK";
     else if (name == "XPKL" || name == "XWKO" || name == "XSHOP" || name == "XFRB" ||
              name == "XSVB")
         d.dataDir = ".\\BIL";
-    else if (name == "XRNT") d.dataDir = ".\\RNT";
-    else if (name == "XCUS") d.dataDir = ".\\ARC";
-    else if (name == "XEQP") d.dataDir = ".\\EQP";
-    else d.dataDir = ".\\" + lastThree(name);
+    else if (name == "XRNT")
+        d.dataDir = ".\\RNT";
+    else if (name == "XCUS")
+        d.dataDir = ".\\ARC";
+    else if (name == "XEQP")
+        d.dataDir = ".\\EQP";
+    else
+        d.dataDir = ".\\" + lastThree(name);
 
     if (name == "PAYROLL") {
         d.dosProgram = "PAYROLL.EXE";

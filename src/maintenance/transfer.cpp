@@ -22,9 +22,9 @@ constexpr const char* kAttention = "Atenção";
 // What each storage unit asks and says when a check fails; the letter follows the texts of
 // the present and writable checks.
 struct StorageUnit {
-    const char* prompt;        // nullptr: the letter is "A" and is not asked
-    const char* letterRule;    // shown while the letter is A, B or C
-    const char* notPresent;    // nullptr: presence is not tested
+    const char* prompt;      // nullptr: the letter is "A" and is not asked
+    const char* letterRule;  // shown while the letter is A, B or C
+    const char* notPresent;  // nullptr: presence is not tested
     const char* notWritable;
     const char* tooSmall;
 };
@@ -100,22 +100,22 @@ bool checkStorageUnit(Context& ctx, int unit, const std::string& localArchive,
 
 // Copies the archive, keeping its times; a failure goes to the error dialog with Retry.
 bool copyArchive(Context& ctx, const std::string& from, const std::string& to) {
-    return ctx.errors.retryLoop(
-        [&] { return ctx.os.copyFile(from, to) == os::CopyResult::Ok; },
-        [&] {
-            rt::Error e;
-            e.genCode = rt::gencode::kCreate;
-            e.description = "Create error";
-            e.operation = "COPY FILE";
-            e.fileName = to;
-            e.canRetry = true;
-            e.canDefault = true;
-            return e;
-        });
+    return ctx.errors.retryLoop([&] { return ctx.os.copyFile(from, to) == os::CopyResult::Ok; },
+                                [&] {
+                                    rt::Error e;
+                                    e.genCode = rt::gencode::kCreate;
+                                    e.description = "Create error";
+                                    e.operation = "COPY FILE";
+                                    e.fileName = to;
+                                    e.canRetry = true;
+                                    e.canDefault = true;
+                                    return e;
+                                });
 }
 
-// Steps 9 to 16 of the generation: the copy to another storage unit. Returns false when the
-// operation must end without closing the main window (a failed unit check).
+// The second half of the generation: the offer to copy the archive to another storage unit, the
+// unit checks and the copy. Returns false when the operation must end without closing the
+// main window (a failed unit check).
 bool offerCopy(Context& ctx, char currentDrive, const std::string& installPath) {
     const std::string localArchive =
         std::string(1, currentDrive) + ":\\" + installPath + "\\" + kTransferArchive;
@@ -149,8 +149,8 @@ bool offerCopy(Context& ctx, char currentDrive, const std::string& installPath) 
 
     if (ctx.os.fileExists(targetFile)) ctx.os.deleteFile(targetFile);
     bool copied = false;
-    ctx.ui.waitWindow("Copiando arquivo " + localArchive + " para " + targetFile + "...",
-                      "Aguarde", [&] { copied = copyArchive(ctx, localArchive, targetFile); });
+    ctx.ui.waitWindow("Copiando arquivo " + localArchive + " para " + targetFile + "...", "Aguarde",
+                      [&] { copied = copyArchive(ctx, localArchive, targetFile); });
     if (copied && ctx.os.fileExists(targetFile)) {
         if (!deleteWithRetries(ctx, localArchive))
             ctx.ui.msgStop("Não foi possível apagar o arquivo " + localArchive + ".", kAttention);
@@ -165,9 +165,14 @@ bool offerCopy(Context& ctx, char currentDrive, const std::string& installPath) 
 
 void MENU_TRANS_BOFF(Context& ctx) {
     switch (ctx.ui.menuTransBoff()) {
-        case 201: GERA_ARQ_TRANS(ctx); break;
-        case 202: RESTAURA_ARQ_TRANS(ctx); break;
-        default: break;  // 299 or the dialog closed
+        case 201:
+            GERA_ARQ_TRANS(ctx);
+            break;
+        case 202:
+            RESTAURA_ARQ_TRANS(ctx);
+            break;
+        default:
+            break;  // 299 or the dialog closed
     }
 }
 
@@ -176,9 +181,9 @@ void GERA_ARQ_TRANS(Context& ctx) {
     const char currentDrive = ctx.os.currentDrive();
     if (!createEmptyBatch(ctx, kBatch)) return;
 
-    if (!ctx.ui.yesNo(std::string(kCloseModulesWarning) +
-                          "Confirma GERAÇÃO do arquivo de transferência ?",
-                      kAttention))
+    if (!ctx.ui.yesNo(
+            std::string(kCloseModulesWarning) + "Confirma GERAÇÃO do arquivo de transferência ?",
+            kAttention))
         return;
     if (!ctx.os.fileExists(kArchiver)) {
         ctx.ui.msgStop(kAskForArchiver, kAttention);
@@ -196,9 +201,8 @@ void GERA_ARQ_TRANS(Context& ctx) {
                      "@CLS", "@EXIT"}))
         return;
 
-    ctx.ui.waitWindow("Gerando arquivo...", "Aguarde", [&] {
-        ctx.os.runAndWait(kBatch, [&ctx] { ctx.ui.processEvents(); });
-    });
+    ctx.ui.waitWindow("Gerando arquivo...", "Aguarde",
+                      [&] { ctx.os.runAndWait(kBatch, [&ctx] { ctx.ui.processEvents(); }); });
     ctx.os.deleteFile(kBatch);
     if (!ctx.os.fileExists(kTransferArchive)) {
         ctx.ui.msgStop("Ocorreu um erro na geração do arquivo.", kAttention);

@@ -29,7 +29,9 @@ bool replaceContent(Context& ctx, const std::string& name, const std::string& co
 
 }  // namespace
 
-bool createEmptyBatch(Context& ctx, const std::string& name) { return replaceContent(ctx, name, ""); }
+bool createEmptyBatch(Context& ctx, const std::string& name) {
+    return replaceContent(ctx, name, "");
+}
 
 bool writeBatch(Context& ctx, const std::string& name, const std::vector<std::string>& lines) {
     std::string content;

@@ -29,10 +29,24 @@ bool plainBatchArgument(const std::string& path) {
     for (unsigned char c : path) {
         if (c <= 0x20 || c == 0x7F) return false;
         switch (c) {
-            case '&': case '|': case '<': case '>': case '^': case '%': case '"': case '(':
-            case ')': case ';': case ',': case '=': case '!': case '*': case '?':
+            case '&':
+            case '|':
+            case '<':
+            case '>':
+            case '^':
+            case '%':
+            case '"':
+            case '(':
+            case ')':
+            case ';':
+            case ',':
+            case '=':
+            case '!':
+            case '*':
+            case '?':
                 return false;
-            default: break;
+            default:
+                break;
         }
     }
     return true;
@@ -68,7 +82,8 @@ void RESTAURA_ARQ_TRANS(Context& ctx) {
     if (!ctx.os.fileExists(kTransferArchive)) {
         const std::string chosen = ctx.ui.chooseOpenFile("Selecione o arquivo de transferência",
                                                          kTransferArchive, ctx.os.hostCurrentDir());
-        if (chosen.size() < 12 || upperAscii(chosen.substr(chosen.size() - 12)) != kTransferArchive) {
+        if (chosen.size() < 12 ||
+            upperAscii(chosen.substr(chosen.size() - 12)) != kTransferArchive) {
             ctx.ui.msgStop(kInvalidArchive, kAttention);
             return;
         }

@@ -37,15 +37,20 @@ std::string TEMPFILE(const os::System& os, const std::string& extension,
     // as often as the others.
     std::uniform_real_distribution<double> draw(0.0, 9999.0);
     constexpr int kNames = 10000;
-    for (int attempt = 0; attempt < 4 * kNames; ++attempt) {
+    // After this many taken names in a row (ten seconds of waiting), every name is looked at
+    // once: a directory that holds all of them would otherwise be drawn from for ever.
+    constexpr int kMissesBeforeScan = 20;
+    bool scanned = false;
+    for (int misses = 0;; ++misses) {
+        if (misses == kMissesBeforeScan && !scanned) {
+            scanned = true;
+            bool anyFree = false;
+            for (int number = 0; number < kNames && !anyFree; ++number)
+                anyFree = !os.fileExists(nameFor(dir, number, ext));
+            if (!anyFree) break;
+        }
         rt::sleeper().sleep(std::chrono::milliseconds(500));
         int number = static_cast<int>(draw(generator()) + 0.5);
-        std::string name = nameFor(dir, number, ext);
-        if (!os.fileExists(name)) return name;
-    }
-    // So many misses in a row: look at every name once before giving up, so that a directory
-    // with a few free names still gets one and a full one fails instead of waiting for ever.
-    for (int number = 0; number < kNames; ++number) {
         std::string name = nameFor(dir, number, ext);
         if (!os.fileExists(name)) return name;
     }

@@ -63,6 +63,26 @@ TEST(DlgGetDialog, NumberIsRightAlignedAndCountsOneForN) {
     EXPECT_EQ(dialog.number(), 427.0);
 }
 
+TEST(DlgGetDialog, NumberIsShownByItsPicture) {
+    struct Case {
+        double value;
+        const char* picture;
+        const char* shown;
+    };
+    const Case cases[] = {{7, "999", "7"},
+                          {7.5, "", "7.5"},
+                          {12, "", "12"},
+                          {3.14159, "99.99", "3.14"},
+                          {-2, "999", "-2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        gui::DlgGetDialog dialog(QStringLiteral("t"), QStringLiteral("p"), c.value,
+                                 QString::fromLatin1(c.picture), false);
+        EXPECT_EQ(child<QLineEdit>(&dialog, "value")->text(), QString::fromLatin1(c.shown));
+        EXPECT_DOUBLE_EQ(dialog.number(), QString::fromLatin1(c.shown).toDouble());
+    }
+}
+
 TEST(DlgGetDialog, PictureShapesWhatIsTyped) {
     struct Case {
         const char* value;

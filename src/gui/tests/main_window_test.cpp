@@ -6,13 +6,14 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QPushButton>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -136,7 +137,6 @@ TEST_F(MainWindowTest, TwelveButtonsFloatInTwoColumnsAndDockAgain) {
     for (QAction* a : menu->actions()) names << a->objectName();
     EXPECT_EQ(names, (QStringList{"dockTop", "dockLeft", "dockRight", "dockBottom"}));
 
-    menu->findChild<QAction*>("dockTop", Qt::FindDirectChildrenOnly);
     for (QAction* a : menu->actions())
         if (a->objectName() == "dockTop") a->trigger();
     EXPECT_FALSE(bar->isFloating());
@@ -185,6 +185,18 @@ TEST_F(MainWindowTest, MessageBarShowsContactDateAndClock) {
     wait.exec();
     EXPECT_EQ(b.window.findChild<QLabel*>("clockItem")->text(), "07:09:10");
     rt::setClock(nullptr);
+}
+
+TEST_F(MainWindowTest, ClickOnTheDateOrTheClockOpensTheSettings) {
+    Built b(1);
+    int opened = 0;
+    b.window.setDateTimeSettingsAction([&] { ++opened; });
+    b.window.showMaximized([] {});
+    QTest::mouseClick(b.window.findChild<QLabel*>("dateItem"), Qt::LeftButton);
+    QTest::mouseClick(b.window.findChild<QLabel*>("clockItem"), Qt::LeftButton);
+    QTest::mouseClick(b.window.findChild<QLabel*>("contactLine"), Qt::LeftButton);
+    EXPECT_EQ(opened, 2);
+    b.window.close();
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowEndsTheLoop) {

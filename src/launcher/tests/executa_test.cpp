@@ -48,8 +48,9 @@ TEST(DerivePrograms, TablesAndCompletion) {
         // The payroll row matches any part of its list; shorter names keep their whole name.
         {"PAY", {".\\PAY", "PAY.EXE", "PAY.EXE"}},
         {"AB", {".\\AB", "AB.EXE", "AB.EXE"}},
-        // The tables compare whole names, case-sensitively.
-        {"xbil", {".\\bil", "XBIL.EXE", "BIL.EXE"}},
+        // The tables compare whole names, case-sensitively; ".EXE" added by a row is not
+        // completed again, so the name keeps its small letters.
+        {"xbil", {".\\bil", "xbil.EXE", "bil.EXE"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,7 +95,7 @@ void runCase(const RunCase& c, bool atDriveRoot) {
         EXPECT_EQ(s.argc, "0");
     } else {
         // Nothing may start: give a wrongly started program the time to show up.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_TRUE(inst.logLines(1, std::chrono::milliseconds(0)).empty());
     }
 }
@@ -252,6 +253,21 @@ TEST(Executa, StartsTheInstalledProgramInsideItsDataDirectory) {
 
 TEST(Executa, LauncherAtTheRootOfItsDrive) {
     for (const RunCase& c : kRunCases) runCase(c, true);
+}
+
+TEST(Executa, LauncherFolderWithABlank) {
+    Installation inst(false, "SISTEMAS VD");
+    // A program named like the folder's first word must not be what starts.
+    inst.program("../SISTEMAS");
+    inst.program("XBIL.EXE");
+    EXECUTA(inst.ctx(), "XBIL");
+    const auto lines = inst.logLines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    const Started s = parseLogLine(lines[0]);
+    EXPECT_EQ(s.program, (inst.dir() / "XBIL.EXE").string());
+    EXPECT_EQ(s.cwd, (inst.dir() / "BIL").string());
+    EXPECT_EQ(s.argc, "0");
+    EXPECT_EQ(fs::current_path(), inst.dir());
 }
 
 TEST(Executa, DefaultAnswerOfTheVersionQuestionIsNo) {

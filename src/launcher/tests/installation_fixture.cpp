@@ -10,10 +10,10 @@
 
 namespace launcher_test {
 
-Installation::Installation(bool driveRootIsInstallation) {
+Installation::Installation(bool driveRootIsInstallation, const std::string& folder) {
     std::string tmpl = (fs::temp_directory_path() / "launcher-shell-XXXXXX").string();
     base_ = fs::canonical(mkdtemp(tmpl.data()));
-    dir_ = base_ / "inst";
+    dir_ = base_ / folder;
     fs::create_directories(dir_);
     fs::create_directories(base_ / "c");
     fs::create_directories(base_ / "bin");

@@ -22,7 +22,8 @@ class Installation {
   public:
     // `driveRootIsInstallation`: a drive D: whose folder is the installation directory itself,
     // so that the launcher stands at the root of its drive.
-    explicit Installation(bool driveRootIsInstallation = false);
+    // `folder`: the installation directory's own name.
+    explicit Installation(bool driveRootIsInstallation = false, const std::string& folder = "inst");
     ~Installation();
 
     const fs::path& dir() const { return dir_; }  // the installation directory

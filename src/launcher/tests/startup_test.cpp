@@ -2,12 +2,15 @@
 // file chores, the floating bar, the opening action and the shut-down.
 #include "launcher/startup.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 
 #include "company_register_file.h"
 #include "installation_fixture.h"
+#include "platform/os/share_lock.h"
 #include "platform/runtime/mem_file.h"
 #include "recording_window.h"
 
@@ -178,8 +181,9 @@ TEST(Startup, WallpaperRefreshFromVdmono) {
         EXPECT_EQ(describe(read.get("OMAINIMAGE")), "false");
         EXPECT_EQ(describe(read.get("LKRIX")), "false");
         EXPECT_EQ(describe(read.get("CDIRBKP")), "text:");
-        ASSERT_TRUE(read.exists("NSCREENWIDTH"));
-        EXPECT_EQ(std::get<rt::Number>(*read.get("NSCREENWIDTH")).value, 1280);
+        // Settings files keep ten characters of a name.
+        ASSERT_TRUE(read.exists("NSCREENWID"));
+        EXPECT_EQ(std::get<rt::Number>(*read.get("NSCREENWID")).value, 1280);
         EXPECT_EQ(read.visible().size(), 7u);
     }
 }
@@ -272,6 +276,50 @@ TEST(Startup, BarFloatsAboveElevenButtons) {
             EXPECT_LT(window.indexOf("floatButtonBar"), window.indexOf("showMaximized"));
         }
     }
+}
+
+TEST(Startup, HeldSourceOfACopyIsPassedOverSilently) {
+    Installation inst;
+    inst.touch("DOSUSB1.EXE", "spare");
+    const int fd = ::open((inst.dir() / "DOSUSB1.EXE").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(os::acquireShareMode(fd, true), os::ShareResult::Ok);
+    RecordingWindow window;
+    MAIN(inst.ctx(), window);
+    ::close(fd);
+    EXPECT_FALSE(fs::exists(inst.dir() / "DOSUSB.EXE"));
+    EXPECT_TRUE(inst.ui.callsOf("error").empty());
+    EXPECT_TRUE(window.called("showMaximized"));
+}
+
+TEST(Startup, FailedCopyGoesToTheErrorDialog) {
+    Installation inst;
+    inst.touch("VDMONO.BMP", "mono");
+    fs::create_directories(inst.dir() / "VDWALL.BMP");  // in the way of the copy
+    inst.ui.errorAnswers = {rt::Ui::ErrorChoice::Retry, rt::Ui::ErrorChoice::Default};
+    RecordingWindow window;
+    MAIN(inst.ctx(), window);
+    const auto errors = inst.ui.callsOf("error");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_TRUE(errors[0].error.canRetry);
+    EXPECT_TRUE(errors[0].error.canDefault);
+    EXPECT_TRUE(window.called("showMaximized"));
+}
+
+TEST(Startup, BatchFileRunsAndIsWaitedForBeforeTheWindowShows) {
+    Installation inst;
+    // The batch file's archiver line runs the installation's own ARJ.EXE, which takes its time.
+    inst.touch("IMP.BAT", "@REM impressora\r\nARJ x PRN.ARJ -y\r\n");
+    inst.touch("ARJ.EXE", "#!/bin/sh\nsleep 0.3\necho \"$*|$(pwd -P)\" > '" +
+                              (inst.dir() / "imp.done").string() + "'\n");
+    fs::permissions(inst.dir() / "ARJ.EXE", fs::perms::owner_all);
+    RecordingWindow window;
+    bool doneBeforeShow = false;
+    window.onCall = [&](const std::string& call) {
+        if (call == "showMaximized") doneBeforeShow = fs::exists(inst.dir() / "imp.done");
+    };
+    MAIN(inst.ctx(), window);
+    EXPECT_TRUE(doneBeforeShow);
 }
 
 TEST(Startup, RemoteToolAlertBeforeTheWindowShows) {

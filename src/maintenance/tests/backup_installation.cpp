@@ -188,8 +188,10 @@ Holder::Holder(const std::string& hostPath, Mode mode) {
     }
     pid_ = fork();
     if (pid_ == 0) {
-        close(ready[0]);
-        close(release[1]);
+        // Only its own pipe ends: a release end of another holder kept open here would keep
+        // that holder waiting for ever.
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != ready[1] && fd != release[0]) close(fd);
         const int fd = open(hostPath.c_str(), O_RDWR | O_CLOEXEC);
         bool ok =
             fd >= 0 && os::acquireShareMode(fd, mode == Mode::Exclusive) == os::ShareResult::Ok;

@@ -37,7 +37,8 @@ std::string encodeKey(const KeyValue& value, char keyType, int keyLength);
 double decodeNumericKey(std::string_view stored);  // inverse for N and D keys
 // Type of the key an expression yields on a table with these fields: a bare field name (with
 // or without an alias prefix) gives the field's type (N for the numeric types, D for dates, L
-// for logicals), anything else character keys.
+// for logicals); a bare name that is no field of the table gives '\0' (the order's own guess
+// stands); anything else gives character keys.
 char keyTypeOfExpression(std::string_view expression, int keyLength,
                          const std::vector<FieldDef>& fields);
 
@@ -52,8 +53,9 @@ public:
     // Cursor over the entries in the order's sequence (descending tags walk high to low).
     virtual bool first() = 0;  // false when the order is empty
     virtual bool last() = 0;
-    virtual bool next() = 0;   // false past the last entry
-    virtual bool prev() = 0;   // false before the first entry
+    virtual bool next() = 0;   // false past the last entry (then atEnd)
+    // false before the first entry, the cursor staying on it; from the end: to the last entry.
+    virtual bool prev() = 0;
     virtual bool atEnd() const = 0;
     virtual uint32_t recno() const = 0;        // of the current entry
     virtual std::string_view key() const = 0;  // of the current entry
@@ -61,10 +63,12 @@ public:
     // `key` may be shorter than the key length (a prefix). Returns true when that entry's key
     // begins with `key`.
     virtual bool seek(std::string_view key) = 0;
-    // Positions at the entry of (key, recno); false when it is not there.
+    // Positions at the entry of (key, recno); false (at the end) when it is not there.
     virtual bool find(std::string_view key, uint32_t recno) = 0;
 
-    // Maintenance, for files opened writable.
+    // Maintenance, for files opened writable. The cursor stays on its entry. A unique order
+    // keeps the first record of each key and ignores further ones. Inserts may be held back
+    // until the order is next used or the file flushed.
     virtual void insert(std::string_view key, uint32_t recno) = 0;
     virtual void remove(std::string_view key, uint32_t recno) = 0;
 };
@@ -76,6 +80,10 @@ public:
     virtual int orderCount() const = 0;    // tags in creation order
     virtual IndexOrder& order(int i) = 0;  // 0-based, creation order
     virtual void flush() = 0;              // writes pending pages
+    // Forgets cached pages when another program has changed the file since they were read
+    // (its size or a change counter moved); cursors then stand at the end. The table calls
+    // it after taking a lock in shared use. Pending pages are written first.
+    virtual void refresh() {}
 };
 
 // Opens a compound index (CDX). Damaged files go to the error handler naming the file.

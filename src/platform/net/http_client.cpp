@@ -83,10 +83,16 @@ HttpResult HttpClient::get(const std::string& url,
                            const std::function<bool(std::string_view)>& sink) const {
     HttpResult result;
     std::string host = hostOf(url);
-    if (host.empty()) {
+    std::unique_ptr<CURLU, CurlUrlDeleter> address(curl_url());
+    if (host.empty() || !address ||
+        curl_url_set(address.get(), CURLUPART_URL, url.c_str(), CURLU_PATH_AS_IS) != CURLUE_OK) {
         result.error = "not an http:// address: " + url;
         return result;
     }
+    // Credentials in the address would add an Authorization line (and go out in the clear):
+    // the request carries none.
+    curl_url_set(address.get(), CURLUPART_USER, nullptr, 0);
+    curl_url_set(address.get(), CURLUPART_PASSWORD, nullptr, 0);
     globalInit();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) {
@@ -106,7 +112,7 @@ HttpResult HttpClient::get(const std::string& url,
     transfer.idle = options_.idleTimeout;
     char errorText[CURL_ERROR_SIZE] = {0};
     CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_CURLU, address.get());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);

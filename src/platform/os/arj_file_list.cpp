@@ -1,7 +1,10 @@
 #include "arj_file_list.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 namespace os {
@@ -75,10 +78,24 @@ std::vector<std::string> selectArjFiles(const std::string& root, const ArjSelect
         return !archiveName.empty() && iequals(name, archiveName) && dir == archiveDir;
     };
 
-    // Folders to visit, as (host folder, relative prefix). Links to folders are not followed,
-    // so every folder visited lies below the root and none is visited twice.
-    std::vector<std::pair<fs::path, std::string>> pending{{base, ""}};
-    while (!pending.empty()) {
+    // Folders to visit, as (host folder, relative prefix). Links are followed, as the archiver
+    // follows them for the names it is given, but only once every folder reached without a
+    // link has been visited: a folder is visited once, under its own path when it has one, and
+    // a link that loops back leads nowhere new.
+    std::set<std::pair<dev_t, ino_t>> visited;
+    auto firstVisit = [&visited](const fs::path& dir) {
+        struct stat st {};
+        return ::stat(dir.c_str(), &st) == 0 && visited.insert({st.st_dev, st.st_ino}).second;
+    };
+    std::vector<std::pair<fs::path, std::string>> pending, linked;
+    if (firstVisit(base)) pending.emplace_back(base, "");
+    while (!pending.empty() || !linked.empty()) {
+        if (pending.empty()) {
+            auto next = linked.front();
+            linked.erase(linked.begin());
+            if (firstVisit(next.first)) pending.push_back(std::move(next));
+            continue;
+        }
         auto [dir, prefix] = pending.back();
         pending.pop_back();
         std::error_code ec;
@@ -87,10 +104,14 @@ std::vector<std::string> selectArjFiles(const std::string& root, const ArjSelect
             const std::string name = it->path().filename().string();
             if (!listable(name) || isArchiveName(dir, name)) continue;
             std::error_code sec;
-            const auto status = it->symlink_status(sec);
+            const auto status = it->status(sec);  // through links; a broken link is skipped
             if (sec) continue;
             if (fs::is_directory(status)) {
-                if (selection.recurse) pending.emplace_back(it->path(), prefix + name + "/");
+                if (!selection.recurse) continue;
+                if (it->is_symlink(sec))
+                    linked.emplace_back(it->path(), prefix + name + "/");
+                else if (firstVisit(it->path()))
+                    pending.emplace_back(it->path(), prefix + name + "/");
                 continue;
             }
             if (!fs::is_regular_file(status)) continue;

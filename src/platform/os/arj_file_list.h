@@ -23,8 +23,9 @@ struct ArjSelection {
 // Relative paths ("BIL/CADEMP.DBF", sorted) of the regular files under `root` that the
 // selection takes. Never taken: the archive itself and anything below a folder of its name
 // (`archiveHostPath`, compared without regard to case), hidden names (a leading dot, as the
-// system's own listings leave them out), symbolic links, and names the archiver would read
-// as masks or that cannot stand on one line of a list file ("*", "?", control characters).
+// system's own listings leave them out), and names the archiver would read as masks or that
+// cannot stand on one line of a list file ("*", "?", control characters). Links to files and
+// folders are followed; a folder is visited once however many links lead to it.
 std::vector<std::string> selectArjFiles(const std::string& root, const ArjSelection& selection,
                                         const std::string& archiveHostPath);
 

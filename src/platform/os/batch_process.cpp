@@ -55,6 +55,8 @@ BatchProcessResult runBatchProcess(const std::vector<std::string>& argv, const s
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     }
+    // None of the launcher's own open files (tables with their locks) goes to the archiver.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
 
     std::vector<std::string> args(argv);

@@ -92,6 +92,7 @@ class System {
     int runAndWait(const std::string& commandLine, const std::function<void()>& pump = {}) const;
 
     const DriveTable& drives() const { return drives_; }
+    // First folder of the program search; by default the folder of the running program file.
     void setLauncherDir(const std::string& hostDir) { launcherDir_ = hostDir; }
     // Runner for .EXE files that are not runnable here (empty: run directly); text viewer for
     // notepad.exe. Both are host command lines (words split on blanks, found through PATH);

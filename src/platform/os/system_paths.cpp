@@ -38,7 +38,12 @@ std::string joinHost(const std::string& root, const std::vector<std::string>& pa
 }  // namespace
 
 System::System(DriveTable drives, rt::NetworkError& netErr)
-    : drives_(std::move(drives)), netErr_(netErr), textViewer_("xdg-open") {}
+    : drives_(std::move(drives)), netErr_(netErr), textViewer_("xdg-open") {
+    // The program search starts in the folder of the launcher's own program file.
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) launcherDir_ = self.parent_path().string();
+}
 
 std::string System::hostCurrentDir() const {
     std::error_code ec;

@@ -140,8 +140,9 @@ std::optional<std::vector<std::string>> System::hostCommand(const std::string& c
     if (!host) return std::nullopt;
     if (isExecutable(*host)) {
         argv.push_back(*host);
-    } else if (asciiIEndsWith(*host, ".EXE") && !exeRunner_.empty()) {
+    } else if (asciiIEndsWith(*host, ".EXE")) {
         argv = splitCommandLine(exeRunner_);
+        if (argv.empty()) return std::nullopt;  // no runner configured
         auto runner = findHostCommand(argv[0]);
         if (!runner) return std::nullopt;
         argv[0] = *runner;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -48,7 +49,7 @@ char guessKeyType(CdxTag& tag) {
     if (printable(tag.key())) return 'C';
     tag.setKeyType('N');
     auto dateLike = [](double v) {
-        return v == 0.0 || (v == double(int64_t(v)) && v >= 1721426.0 && v <= 5373484.0);
+        return v == 0.0 || (v >= 1721426.0 && v <= 5373484.0 && v == std::floor(v));
     };
     bool dates = tag.first() && dateLike(decodeNumericKey(tag.key()));
     if (dates && tag.last())
@@ -61,6 +62,8 @@ char guessKeyType(CdxTag& tag) {
 CdxFile::~CdxFile() {
     // The table flushes before it closes and sees errors there; here nothing may throw.
     try {
+        if (file_ && file_->writable())
+            for (auto& t : tags_) t->commitPending();
         if (file_ && file_->writable() && file_->dirty()) {
             bumpVersion(0);
             for (auto& t : tags_) bumpVersion(t->headerOffset());
@@ -110,6 +113,7 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::string& hostPath, bool writabl
         }
         try {
             f->load(fd, writable);
+            f->stamp_ = f->stamp();
             return f;
         } catch (const CdxError& e) {
             f->tags_.clear();
@@ -191,6 +195,37 @@ void CdxFile::load(int fd, bool writable) {
     }
 }
 
+std::string CdxFile::stamp() const {
+    const uint64_t size = file_->sizeOnDisk();
+    std::string s(reinterpret_cast<const char*>(&size), sizeof size);
+    uint8_t head[16];
+    if (file_->readDirect(0, head, sizeof head))
+        s.append(reinterpret_cast<char*>(head), sizeof head);
+    for (const auto& t : tags_)
+        if (file_->readDirect(t->headerOffset(), head, sizeof head))
+            s.append(reinterpret_cast<char*>(head), sizeof head);
+    return s;
+}
+
+void CdxFile::refresh() {
+    if (!file_) return;
+    try {
+        if (file_->dirty()) flush();
+        std::string now = stamp();
+        if (now == stamp_) return;
+        file_->invalidate();
+        for (auto& t : tags_) {
+            uint8_t head[4];
+            if (!file_->readDirect(t->headerOffset(), head, sizeof head))
+                throw CdxError::corrupt("tag header outside the file");
+            t->reset(le32(head));
+        }
+        stamp_ = std::move(now);
+    } catch (const CdxError& e) {
+        report(e, "refresh index");
+    }
+}
+
 void CdxFile::bumpVersion(uint32_t header) {
     uint8_t buf[kPageSize];
     std::memcpy(buf, file_->page(header), kPageSize);
@@ -199,12 +234,15 @@ void CdxFile::bumpVersion(uint32_t header) {
 }
 
 void CdxFile::flush() {
-    if (!file_ || !file_->writable() || !file_->dirty()) return;
+    if (!file_ || !file_->writable()) return;
+    for (auto& t : tags_) t->commit();
+    if (!file_->dirty()) return;
     try {
         // Other programs watch the change counters to know that their cached pages are stale.
         bumpVersion(0);
         for (auto& t : tags_) bumpVersion(t->headerOffset());
         file_->flush();
+        stamp_ = stamp();
     } catch (const CdxError& e) {
         report(e, "flush index");
     }

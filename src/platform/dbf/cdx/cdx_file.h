@@ -25,6 +25,7 @@ class CdxFile : public IndexFile {
     int orderCount() const override { return int(tags_.size()); }
     IndexOrder& order(int i) override { return *tags_.at(size_t(i)); }
     void flush() override;
+    void refresh() override;
 
     // Reports a failure of this file through the handler (Default: the caller goes on).
     void report(const CdxError& e, const std::string& operation);
@@ -33,11 +34,14 @@ class CdxFile : public IndexFile {
     CdxFile(std::string path, rt::ErrorHandler& errors) : path_(std::move(path)), errors_(errors) {}
     void load(int fd, bool writable);
     void bumpVersion(uint32_t header);
+    // File size and the first bytes of every header, as last seen.
+    std::string stamp() const;
 
     std::string path_;
     rt::ErrorHandler& errors_;
     std::unique_ptr<PageFile> file_;
     std::vector<std::unique_ptr<CdxTag>> tags_;
+    std::string stamp_;
 };
 
 }  // namespace dbf::cdx

@@ -7,6 +7,7 @@ namespace dbf::cdx {
 
 namespace {
 
+constexpr size_t kMaxPending = 131072;
 constexpr int kMaxDepth = 40;  // deeper than any real tree: a page pointing back ends here
 
 char fillFor(char keyType) {
@@ -61,7 +62,10 @@ void CdxTag::load(uint32_t page, Node& into) {
     codec_.decode(file_.page(page), page, into);
 }
 
-void CdxTag::descend(const Before& before, std::vector<PathStep>* path, Node& leaf) {
+void CdxTag::descend(const Before& before, std::vector<PathStep>* path, Node& leaf, Bound* low,
+                     Bound* high) {
+    if (low) *low = Bound();
+    if (high) *high = Bound();
     uint32_t page = root_;
     const size_t entry = size_t(kl_) + 8;
     for (int depth = 0;; ++depth) {
@@ -91,6 +95,11 @@ void CdxTag::descend(const Before& before, std::vector<PathStep>* path, Node& le
             }
             const size_t i = std::min(lo, n.count() - 1);
             child = n.children[i];
+            // The child holds the entries above the previous separator and up to its own; the
+            // last child also holds whatever lies above it, up to this page's own bound.
+            if (low && i > 0) *low = Bound{std::string(n.key(i - 1, kl_)), n.recnos[i - 1], false};
+            if (high && i + 1 < n.count())
+                *high = Bound{std::string(n.key(i, kl_)), n.recnos[i], false};
             path->push_back({std::move(n), i});
         } else {
             // Seeks read the interior page in place: no copy on the hot path.
@@ -187,6 +196,7 @@ bool CdxTag::step(bool forward) {
 
 bool CdxTag::first() {
     return guarded("first", [&] {
+        commitPending();
         steps_ = 0;
         end_ = true;
         const bool asc = !info_.descending;
@@ -200,6 +210,7 @@ bool CdxTag::first() {
 
 bool CdxTag::last() {
     return guarded("last", [&] {
+        commitPending();
         steps_ = 0;
         end_ = true;
         const bool asc = !info_.descending;
@@ -211,14 +222,16 @@ bool CdxTag::last() {
 }
 
 bool CdxTag::next() {
-    if (end_) return false;
     return guarded("next", [&] {
+        commitPending();
+        if (end_) return false;
         if (!step(!info_.descending)) end_ = true;
         return !end_;
     });
 }
 
 bool CdxTag::prev() {
+    if (!pending_.empty()) commit();
     if (end_) return last();
     return guarded("prev", [&] { return step(info_.descending); });
 }
@@ -243,6 +256,7 @@ bool CdxTag::physicalSeek(std::string_view prefix, bool after) {
 
 bool CdxTag::seek(std::string_view key) {
     return guarded("seek", [&] {
+        commitPending();
         steps_ = 0;
         const std::string prefix(key.substr(0, size_t(kl_)));
         if (!info_.descending) {
@@ -264,6 +278,7 @@ bool CdxTag::seek(std::string_view key) {
 
 bool CdxTag::find(std::string_view key, uint32_t recno) {
     return guarded("find", [&] {
+        commitPending();
         steps_ = 0;
         const std::string k = normalized(key);
         descend([&](std::string_view e, uint32_t r) { return e < k || (e == k && r < recno); },
@@ -348,6 +363,8 @@ void CdxTag::updateSeparator(std::vector<PathStep>& path, std::string_view key, 
 }
 
 void CdxTag::storeNode(Node& node, std::vector<PathStep>& path, bool appending) {
+    // The page reached without a parent is the root, whatever its stored mark says.
+    node.attributes = uint16_t((node.attributes & kAttrLeaf) | (path.empty() ? kAttrRoot : 0));
     const size_t n = node.count();
     const bool fits = node.leaf() ? codec_.leafBytes(node, 0, n) <= kLeafAreaSize
                                   : n <= size_t(codec_.interiorCapacity());
@@ -363,9 +380,19 @@ void CdxTag::storeNode(Node& node, std::vector<PathStep>& path, bool appending) 
     // full, so that a file filled in key order stays dense.
     size_t k = 0;
     if (node.leaf()) {
-        if (appending && codec_.leafBytes(node, 0, n - 1) <= kLeafAreaSize) {
-            k = n - 1;
-        } else {
+        if (appending) {
+            // Keys arrive in order at the end: the left page is filled as far as it goes.
+            size_t lo = 1, hi = n - 1;
+            while (lo < hi) {
+                const size_t mid = (lo + hi + 1) / 2;
+                if (codec_.leafBytes(node, 0, mid) <= kLeafAreaSize)
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            k = codec_.leafBytes(node, lo, n) <= kLeafAreaSize ? lo : 0;
+        }
+        if (k == 0) {
             for (size_t d = 0; d < n && k == 0; ++d) {
                 for (size_t cand : {n / 2 - std::min(d, n / 2), n / 2 + d}) {
                     if (cand >= 1 && cand < n && codec_.leafBytes(node, 0, cand) <= kLeafAreaSize &&
@@ -393,7 +420,7 @@ void CdxTag::storeNode(Node& node, std::vector<PathStep>& path, bool appending) 
     if (!node.leaf()) node.children.resize(k);
     patchSibling(node.right, true, int32_t(right.page));
     node.right = int32_t(right.page);
-    const bool wasRoot = node.root();
+    const bool wasRoot = path.empty();
     node.attributes = uint16_t(node.attributes & ~kAttrRoot);
     writeNode(node);
     writeNode(right);
@@ -435,7 +462,7 @@ void CdxTag::deleteNode(Node& node, std::vector<PathStep>& path) {
     p.recnos.erase(p.recnos.begin() + long(i));
     p.children.erase(p.children.begin() + long(i));
     if (p.count() == 0) {
-        if (p.root()) {
+        if (path.empty()) {
             p.attributes = kAttrRoot | kAttrLeaf;  // the tree is empty again
             p.left = p.right = kNone;
             writeNode(p);
@@ -465,40 +492,93 @@ void CdxTag::collapseRoot() {
 void CdxTag::insert(std::string_view key, uint32_t recno) {
     guarded("insert", [&] {
         requireWritable();
-        const std::string k = normalized(key);
-        std::string keptKey;
-        uint32_t keptRecno = 0;
-        bool had = false;
-        rememberPosition(keptKey, keptRecno, had);
-        // A unique tag holds the first record of each key only.
-        if (info_.unique && physicalSeek(k, false) && cur_.key(size_t(pos_), kl_) == k) {
-            restorePosition(keptKey, keptRecno, had);
-            return true;
-        }
-        std::vector<PathStep> path;
-        Node leaf;
-        descend([&](std::string_view e, uint32_t r) { return e < k || (e == k && r < recno); },
-                &path, leaf);
-        size_t pos = 0;
-        while (pos < leaf.count() &&
-               (leaf.key(pos, kl_) < k || (leaf.key(pos, kl_) == k && leaf.recnos[pos] < recno)))
-            ++pos;
-        if (pos < leaf.count() && leaf.key(pos, kl_) == k && leaf.recnos[pos] == recno) {
-            restorePosition(keptKey, keptRecno, had);
-            return true;
-        }
-        leaf.keys.insert(pos * size_t(kl_), k);
-        leaf.recnos.insert(leaf.recnos.begin() + long(pos), recno);
-        const bool appending = pos + 1 == leaf.count() && leaf.right == kNone;
-        storeNode(leaf, path, appending);
-        restorePosition(keptKey, keptRecno, had);
+        pending_.push_back({normalized(key), recno});
+        // Bounded memory: a long run of appends goes into the tree batch by batch.
+        if (pending_.size() >= kMaxPending) commitPending();
         return true;
     });
+}
+
+void CdxTag::commit() {
+    guarded("insert", [&] {
+        commitPending();
+        return true;
+    });
+}
+
+void CdxTag::storeHot(HotLeaf& hot) {
+    hot.valid = false;
+    storeNode(hot.leaf, hot.path, hot.appendOnly);
+}
+
+void CdxTag::commitPending() {
+    if (pending_.empty()) return;
+    std::vector<KeyEntry> batch;
+    batch.swap(pending_);
+    std::sort(batch.begin(), batch.end(), [](const KeyEntry& a, const KeyEntry& b) {
+        return a.key < b.key || (a.key == b.key && a.recno < b.recno);
+    });
+    std::string keptKey;
+    uint32_t keptRecno = 0;
+    bool had = false;
+    rememberPosition(keptKey, keptRecno, had);
+    // A page may grow to one and a half pages before it is written, so that one split always
+    // suffices, even when the record numbers come to need wider info fields.
+    const size_t limit = kLeafAreaSize * 3 / 2 - size_t(kl_) - 8;
+    HotLeaf hot;
+    const KeyEntry* previous = nullptr;
+    for (const KeyEntry& e : batch) {
+        if (previous && previous->key == e.key && (info_.unique || previous->recno == e.recno))
+            continue;
+        previous = &e;
+        auto below = [&](const Bound& b) {
+            return e.key < b.key || (e.key == b.key && e.recno <= b.recno);
+        };
+        auto above = [&](const Bound& b) {
+            return e.key > b.key || (e.key == b.key && e.recno > b.recno);
+        };
+        if (info_.unique) {
+            // A unique tag holds the first record of each key only.
+            if (hot.valid) storeHot(hot);
+            if (physicalSeek(e.key, false) && cur_.key(size_t(pos_), kl_) == e.key) continue;
+        }
+        const size_t cost = size_t(kl_) + 8;
+        if (hot.valid && (!(hot.low.open || above(hot.low)) ||
+                          !(hot.high.open || below(hot.high)) || hot.bytes + cost > limit))
+            storeHot(hot);
+        if (!hot.valid) {
+            hot.path.clear();
+            descend([&](std::string_view k,
+                        uint32_t r) { return k < e.key || (k == e.key && r < e.recno); },
+                    &hot.path, hot.leaf, &hot.low, &hot.high);
+            hot.valid = true;
+            hot.bytes = codec_.leafBytes(hot.leaf, 0, hot.leaf.count());
+            hot.appendOnly = true;
+        }
+        Node& leaf = hot.leaf;
+        size_t lo = 0, hi = leaf.count();
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            const std::string_view k = leaf.key(mid, kl_);
+            if (k < e.key || (k == e.key && leaf.recnos[mid] < e.recno))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo < leaf.count() && leaf.key(lo, kl_) == e.key && leaf.recnos[lo] == e.recno) continue;
+        leaf.keys.insert(lo * size_t(kl_), e.key);
+        leaf.recnos.insert(leaf.recnos.begin() + long(lo), e.recno);
+        hot.appendOnly = hot.appendOnly && lo + 1 == leaf.count() && leaf.right == kNone;
+        hot.bytes += cost;
+    }
+    if (hot.valid) storeHot(hot);
+    restorePosition(keptKey, keptRecno, had);
 }
 
 void CdxTag::remove(std::string_view key, uint32_t recno) {
     guarded("remove", [&] {
         requireWritable();
+        commitPending();
         const std::string k = normalized(key);
         std::string keptKey;
         uint32_t keptRecno = 0;
@@ -518,10 +598,9 @@ void CdxTag::remove(std::string_view key, uint32_t recno) {
         }
         leaf.keys.erase(pos * size_t(kl_), size_t(kl_));
         leaf.recnos.erase(leaf.recnos.begin() + long(pos));
-        if (leaf.count() == 0 && !leaf.root()) {
+        if (leaf.count() == 0 && !path.empty()) {
             deleteNode(leaf, path);
-        } else if (!leaf.root() && !path.empty() &&
-                   codec_.leafBytes(leaf, 0, leaf.count()) < kLeafAreaSize / 4 &&
+        } else if (!path.empty() && codec_.leafBytes(leaf, 0, leaf.count()) < kLeafAreaSize / 4 &&
                    path.back().index + 1 < path.back().node.count()) {
             // A page running low takes in its right neighbour when both fit in one page.
             Node right;

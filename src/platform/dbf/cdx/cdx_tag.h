@@ -1,8 +1,10 @@
 #pragma once
 // One tag of a compound index: a B+tree of compact leaf pages and interior pages, walked as a
-// cursor (IndexOrder) and kept current by insert and remove. Descending tags are stored in
-// ascending order and walked from the other end. Damaged pages are reported through the
-// file's error callback; the cursor then stands at the end.
+// cursor (IndexOrder) and kept current by insert and remove. Inserts are held back and put
+// into the tree in key order as one batch (before any other use of the tag, at flush, or when
+// many are waiting), so that each leaf is decoded and written once per batch, not per key.
+// Descending tags are stored in ascending order and walked from the other end. Damaged pages are
+// reported through the file's error callback; the cursor then stands at the end.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -37,11 +39,34 @@ class CdxTag : public IndexOrder {
     void remove(std::string_view key, uint32_t recno) override;
 
     uint32_t headerOffset() const { return header_; }
+    // Puts the held-back inserts into the tree, reporting failures; commitPending() throws.
+    void commit();
+    void commitPending();
+    // After another program changed the file: the root as its header now says.
+    void reset(uint32_t root) {
+        root_ = root;
+        end_ = true;
+    }
 
   private:
     struct PathStep {
         Node node;
         size_t index;
+    };
+    // An entry bound of a subtree: the entries it may hold lie above `low` and up to `high`.
+    struct Bound {
+        std::string key;
+        uint32_t recno = 0;
+        bool open = true;  // no bound on this side
+    };
+    // The leaf being filled by a batch, with its path and the range of entries it covers.
+    struct HotLeaf {
+        bool valid = false;
+        Node leaf;
+        std::vector<PathStep> path;
+        Bound low, high;
+        size_t bytes = 0;        // upper estimate of its encoded size
+        bool appendOnly = true;  // every addition went after the last entry of the last leaf
     };
     // Entry order used to descend: true when (key, recno) of the entry comes before the target.
     using Before = std::function<bool(std::string_view key, uint32_t recno)>;
@@ -51,7 +76,9 @@ class CdxTag : public IndexOrder {
     void load(uint32_t page, Node& into);
     // Descends to the leaf that holds the first entry not before the target; the interior
     // pages passed are kept in `path` when given.
-    void descend(const Before& before, std::vector<PathStep>* path, Node& leaf);
+    void descend(const Before& before, std::vector<PathStep>* path, Node& leaf,
+                 Bound* low = nullptr, Bound* high = nullptr);
+    void storeHot(HotLeaf& hot);
     void edge(bool leftmost);
     bool step(bool forward);  // moves one entry physically; false (position kept) at an end
     bool settleForward();     // from pos_ (maybe past a leaf's end) to the next real entry
@@ -79,6 +106,7 @@ class CdxTag : public IndexOrder {
     long pos_ = 0;
     bool end_ = true;
     uint64_t steps_ = 0;
+    std::vector<KeyEntry> pending_;
 };
 
 }  // namespace dbf::cdx

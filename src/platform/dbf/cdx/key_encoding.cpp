@@ -60,6 +60,9 @@ char keyTypeOfExpression(std::string_view expression, int keyLength,
         if (c != ' ') e += char(std::toupper(uint8_t(c)));
     // An alias prefix ("CADCLI->CODIGO") names the same field.
     if (auto arrow = e.rfind("->"); arrow != std::string::npos) e = e.substr(arrow + 2);
+    bool bare = !e.empty();
+    for (char c : e)
+        if (!(std::isalnum(uint8_t(c)) || c == '_')) bare = false;
     for (const FieldDef& f : fields) {
         std::string name;
         for (char c : f.name) name += char(std::toupper(uint8_t(c)));
@@ -82,7 +85,7 @@ char keyTypeOfExpression(std::string_view expression, int keyLength,
     }
     // Anything else the module programs index on (DTOS(), STR(), UPPER(), concatenations)
     // yields text; only a bare numeric or date field gives an 8-byte binary key.
-    return 'C';
+    return bare ? '\0' : 'C';
 }
 
 }  // namespace dbf

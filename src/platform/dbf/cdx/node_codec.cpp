@@ -1,6 +1,7 @@
 #include "node_codec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "cdx_error.h"
@@ -69,15 +70,27 @@ void NodeCodec::decodeLeaf(const uint8_t* bytes, Node& out) const {
         count * infoBytes > kLeafAreaSize)
         throw CdxError::corrupt("leaf page with a bad layout");
     const size_t kl = size_t(keyLength_);
-    out.keys.resize(count * kl);
+    // Keys are copied in 16-byte chunks that may run past their end: into the next key's
+    // place, which is written afterwards, or into this slack, cut off at the end. The page is
+    // read from a copy with the same slack.
+    constexpr size_t kChunk = 16;
+    out.keys.resize(count * kl + kl + kChunk);
     out.recnos.resize(count);
+    alignas(16) uint8_t page[kPageSize + kChunk];
+    std::memcpy(page, bytes, kPageSize);
+    std::memset(page + kPageSize, 0, kChunk);
     size_t end = kPageSize;  // keys grow from the end of the page towards the info fields
     const size_t infoEnd = kLeafKeyArea + count * infoBytes;
-    char* prev = nullptr;
+    const char* prev = nullptr;
     for (size_t i = 0; i < count; ++i) {
-        const uint8_t* info = bytes + kLeafKeyArea + i * infoBytes;
+        const size_t at = kLeafKeyArea + i * infoBytes;
         uint64_t v = 0;
-        for (size_t b = 0; b < infoBytes; ++b) v |= uint64_t(info[b]) << (8 * b);
+        if (std::endian::native == std::endian::little) {
+            std::memcpy(&v, page + at, 8);  // the field's bytes are its low bytes
+            if (infoBytes < 8) v &= (uint64_t{1} << (8 * infoBytes)) - 1;
+        } else {
+            for (size_t b = 0; b < infoBytes; ++b) v |= uint64_t(page[at + b]) << (8 * b);
+        }
         const uint32_t recno = uint32_t(v) & recMask;
         const size_t dup = size_t((v >> recBits) & dupMask);
         const size_t trail = size_t((v >> (recBits + dupBits)) & trailMask);
@@ -89,12 +102,14 @@ void NodeCodec::decodeLeaf(const uint8_t* bytes, Node& out) const {
         char* key = out.keys.data() + i * kl;
         // The shared leading bytes may reach into the previous key's trailing fill, which the
         // previous key holds expanded, so copying from it is always right.
-        if (dup) std::memcpy(key, prev, dup);
-        std::memcpy(key + dup, bytes + end, stored);
-        std::memset(key + dup + stored, fill_, trail);
+        for (size_t b = 0; b < dup; b += kChunk) std::memmove(key + b, prev + b, kChunk);
+        for (size_t b = 0; b < stored; b += kChunk)
+            std::memcpy(key + dup + b, page + end + b, kChunk);
+        for (size_t b = dup + stored; b < kl; b += kChunk) std::memset(key + b, fill_, kChunk);
         out.recnos[i] = recno;
         prev = key;
     }
+    out.keys.resize(count * kl);
 }
 
 void NodeCodec::encodeInterior(const Node& node, size_t from, size_t to, uint8_t* out) const {

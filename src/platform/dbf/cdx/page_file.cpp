@@ -1,5 +1,6 @@
 #include "page_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,8 +12,9 @@
 namespace dbf::cdx {
 
 namespace {
-// About 8 MB of pages: a million-key index stays mostly cached, while memory stays bounded.
-constexpr size_t kCacheLimit = 16384;
+// About 16 MB of pages: the interior pages and most leaves of a million-key index stay cached,
+// while memory stays bounded whatever the size of the file.
+constexpr size_t kCacheLimit = 32768;
 }  // namespace
 
 PageFile::PageFile(int fd, uint64_t size, bool writable)
@@ -114,9 +116,46 @@ void PageFile::flush() {
     dirtyCount_ = 0;
 }
 
-void PageFile::trim() {
+bool PageFile::readDirect(uint64_t offset, uint8_t* out, size_t n) const {
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = ::pread(fd_, out + got, n - got, off_t(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        got += size_t(r);
+    }
+    return true;
+}
+
+uint64_t PageFile::sizeOnDisk() const {
+    struct stat st {};
+    return ::fstat(fd_, &st) == 0 ? uint64_t(st.st_size) : size_;
+}
+
+void PageFile::invalidate() {
     flush();
     cache_.clear();
+    released_.clear();  // another program may have taken those pages
+    size_ = sizeOnDisk();
+}
+
+void PageFile::trim() {
+    // Drops an eighth of the pages, in the map's arbitrary order: close to random eviction,
+    // which keeps the few hot interior pages cached with high likelihood.
+    if (dirtyCount_ > kCacheLimit / 2) flush();
+    size_t drop = kCacheLimit / 8;
+    for (auto it = cache_.begin(); it != cache_.end() && drop > 0;) {
+        if (it->second.dirty) {
+            ++it;
+            continue;
+        }
+        it = cache_.erase(it);
+        --drop;
+    }
+    if (drop > 0) {
+        flush();
+        cache_.clear();
+    }
 }
 
 }  // namespace dbf::cdx

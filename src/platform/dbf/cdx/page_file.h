@@ -34,6 +34,11 @@ class PageFile {
     void release(uint32_t offset);
     void flush();
     bool dirty() const { return dirtyCount_ > 0; }
+    // Bytes read straight from the file, bypassing the cache (false when short).
+    bool readDirect(uint64_t offset, uint8_t* out, size_t n) const;
+    uint64_t sizeOnDisk() const;
+    // Writes pending pages, then drops every cached page and takes the file's current size.
+    void invalidate();
 
   private:
     struct Slot {

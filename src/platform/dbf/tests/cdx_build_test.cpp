@@ -63,3 +63,45 @@ TEST(CdxBuild, LargeRandomBuildWalksInKeyThenRecordOrder) {
     EXPECT_EQ(back, got);
     EXPECT_TRUE(errors.errors.empty());
 }
+
+TEST(CdxBuild, TagOptionsAndExpressionsReadBack) {
+    TempDir dir;
+    RecordingErrors errors;
+    struct OptionCase {
+        dbf::TagInfo tag;
+        std::vector<dbf::KeyEntry> entries;
+        std::vector<uint32_t> walk;
+    };
+    const std::vector<OptionCase> cases = {
+        {{"NOMEDESC", "UPPER(NOME)", "", 'C', 6, true, false},
+         {{"ANA", 1}, {"BIA", 2}, {"ANA", 3}, {"CAIO", 4}},
+         {4, 2, 3, 1}},
+        {{"ATIVOS", "CODIGO", "!DELETED() .AND. ATIVO", 'C', 4, false, false},
+         {{"B", 9}, {"A", 8}},
+         {8, 9}},
+        {{"UNICO", "CODIGO", "", 'C', 4, false, true}, {{"B", 9}, {"A", 8}, {"B", 2}}, {8, 2}},
+        {{"", "VALOR", "", 'N', 8, false, false},
+         {{dbf::encodeKey(3.0, 'N', 8), 1}, {dbf::encodeKey(-3.0, 'N', 8), 2}},
+         {2, 1}},
+    };
+    for (const OptionCase& c : cases) {
+        SCOPED_TRACE(c.tag.keyExpression);
+        const std::string path = dir.file("opt.cdx");
+        ASSERT_TRUE(dbf::buildCdx(path, c.tag, c.entries, errors));
+        auto f = dbf::openCdx(path, false, errors);
+        ASSERT_TRUE(f);
+        ASSERT_EQ(f->orderCount(), 1);
+        const dbf::TagInfo& t = f->order(0).info();
+        EXPECT_EQ(t.name, c.tag.name.empty() ? "OPT" : c.tag.name);  // unnamed: the file's name
+        EXPECT_EQ(t.keyExpression, c.tag.keyExpression);
+        EXPECT_EQ(t.forExpression, c.tag.forExpression);
+        EXPECT_EQ(t.keyLength, c.tag.keyLength);
+        EXPECT_EQ(t.keyType, c.tag.keyType);
+        EXPECT_EQ(t.descending, c.tag.descending);
+        EXPECT_EQ(t.unique, c.tag.unique);
+        std::vector<uint32_t> recnos;
+        for (auto& [k, r] : walk(f->order(0))) recnos.push_back(r);
+        EXPECT_EQ(recnos, c.walk);
+    }
+    EXPECT_TRUE(errors.errors.empty());
+}

@@ -29,15 +29,17 @@ TEST(HttpClient, SendsExactlyTheRequestLineAndThreeHeaderLines) {
     const std::string port = std::to_string(server.port());
     client.getBody(server.url("/executavel.txt"));
     client.getBody(server.url("/a/../b?x=1&y=%20#fragment"));
-    client.getBody("http://127.0.0.1:" + port);  // no path: "/"
+    client.getBody("http://127.0.0.1:" + port);                    // no path: "/"
+    client.getBody("http://user:secret@127.0.0.1:" + port + "/");  // no Authorization line
     auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 3u);
+    ASSERT_EQ(requests.size(), 4u);
     const std::string tail =
         " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-agent: Mozilla/3.0 compatible\r\n"
         "Connection: close\r\n\r\n";
     EXPECT_EQ(requests[0], "GET /executavel.txt" + tail);
     EXPECT_EQ(requests[1], "GET /a/../b?x=1&y=%20" + tail);
     EXPECT_EQ(requests[2], "GET /" + tail);
+    EXPECT_EQ(requests[3], "GET /" + tail);
 }
 
 TEST(HttpClient, ReadsTheBodyByItsHeaders) {

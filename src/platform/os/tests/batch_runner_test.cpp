@@ -2,9 +2,11 @@
 // refuse, the archiver it picks, and extraction that never writes outside its folder.
 #include "platform/os/batch_runner.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -141,13 +143,26 @@ TEST_F(BatchRunnerTest, NeverTakesTheArchiveNorNamesTheArchiverWouldReadAsMasks)
     writeFile(src_ / "Tranboff.Arj/B.TXT", "a folder of the archive's name");
     writeFile(src_ / "a*b.txt", "wildcard in the name");
     writeFile(src_ / ".hidden.txt", "dot name");
-    fs::create_directory_symlink(base_, src_ / "LINK");
+    fs::create_directory_symlink(base_, src_ / "LINK");  // loops back to the root
     fs::create_symlink(src_ / "A.TXT", src_ / "LINKED.TXT");
+    fs::create_symlink(src_ / "GONE.TXT", src_ / "BROKEN.TXT");
     // Twice: the second run finds the archive of the first one in place.
     for (int run = 0; run < 2; ++run) {
         ASSERT_EQ(os::runBatchText("ARJ a -y -r TRANBOFF.ARJ *.*\r\n", envIn(src_)), 0);
-        EXPECT_EQ(arj_craft::listEntries(src_ / "TRANBOFF.ARJ"), std::vector<std::string>{"A.TXT"});
+        EXPECT_EQ(arj_craft::listEntries(src_ / "TRANBOFF.ARJ"),
+                  (std::vector<std::string>{"A.TXT", "LINKED.TXT"}));
     }
+}
+
+TEST_F(BatchRunnerTest, AFolderReachedThroughALinkIsTakenUnderItsOwnPath) {
+    writeFile(src_ / "ZZ/REAL/A.DBF", "a");
+    fs::create_directory_symlink(src_ / "ZZ/REAL", src_ / "AA");  // met first, taken last
+    writeFile(base_ / "elsewhere/B.DBF", "b");
+    fs::create_directory_symlink(base_ / "elsewhere", src_ / "DADOS");
+    ASSERT_EQ(os::runBatchText(kGenerate, envIn(src_)), 0);
+    auto entries = arj_craft::listEntries(src_ / "TRANBOFF.ARJ");
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"DADOS/B.DBF", "ZZ/REAL/A.DBF"}));
 }
 
 TEST_F(BatchRunnerTest, WithoutRecursionOnlyTheTopFolderIsTaken) {
@@ -234,9 +249,15 @@ TEST_F(BatchRunnerTest, RunsTheInstallationsArchiverWhenThisHostCanRunIt) {
     // A runnable ARJ.EXE (any case) is preferred; it gets the argument vector and the folder.
     writeFile(src_ / "arj.exe",
               "#!/bin/sh\npwd > \"$0.log\"\nfor a in \"$@\"; do echo \"$a\" >> \"$0.log\"; done\n"
-              "exit 3\n");
+              "ls /proc/$$/fd > \"$0.fds\"\nexit 3\n");
     fs::permissions(src_ / "arj.exe", fs::perms::owner_all);
+    // A file the launcher holds open (a table with its locks) does not reach the archiver.
+    const int held = open((src_ / "A.DBF").c_str(), O_RDONLY);
+    ASSERT_EQ(dup2(held, 77), 77);
     EXPECT_EQ(os::runBatchText(kGenerate, envIn(src_)), 3);
+    close(77);
+    close(held);
+    EXPECT_EQ(readFile(src_ / "arj.exe.fds").find("77"), std::string::npos);
     const std::string log = readFile(src_ / "arj.exe.log");
     EXPECT_EQ(log.substr(0, log.find('\n')), fs::canonical(src_).string());
     EXPECT_NE(log.find("\na\n-y\n" + (src_ / "TRANBOFF.ARJ").string() + "\n!"), std::string::npos)

@@ -113,8 +113,10 @@ TEST_F(ProgramsTest, ExeFilesThatAreNotRunnableGoThroughTheRunner) {
     // Without a runner no program takes a file that is not runnable.
     writeFile(root_ / "c/SISTEMA/LEIA.TXT", "text");
     EXPECT_EQ(sys_->runAndWait("LEIA.TXT"), -1);
-    sys_->setExeRunner("");
-    EXPECT_EQ(sys_->runAndWait("PKUNZIP.EXE REMOTO.ZIP -o"), -1);
+    for (const char* none : {"", "   ", "no-such-runner-here"}) {
+        sys_->setExeRunner(none);
+        EXPECT_EQ(sys_->runAndWait("PKUNZIP.EXE REMOTO.ZIP -o"), -1) << none;
+    }
 }
 
 TEST_F(ProgramsTest, NotepadOpensTheTextViewerWithHostPaths) {

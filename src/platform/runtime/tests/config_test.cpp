@@ -54,9 +54,12 @@ TEST(Config, ParsesSectionsKeysAndComments) {
     EXPECT_EQ(config.section("absent"), nullptr);
 }
 
-TEST_F(ConfigFiles, MissingFileIsEmpty) {
+TEST_F(ConfigFiles, MissingFileIsEmptyUnreadableIsAnError) {
     const auto config = rt::Config::load((dir_ / "none" / "launcher.conf").string());
     EXPECT_EQ(config.section("drives"), nullptr);
+    // A folder where the file should be is not silently taken for "nothing configured".
+    fs::create_directory(dir_ / "launcher.conf");
+    EXPECT_THROW(rt::Config::load((dir_ / "launcher.conf").string()), std::runtime_error);
 }
 
 TEST_F(ConfigFiles, SaveRoundTripsAndIsPrivateToOwner) {

@@ -1,0 +1,31 @@
+#include "program_run.h"
+
+#include <exception>
+
+#include "platform/context/context.h"
+#include "startup.h"
+
+namespace launcher {
+
+void runProgram(Context& ctx, MainWindowPort& window,
+                const std::function<void(Context&)>& exitProcedure) {
+    std::exception_ptr fault;
+    try {
+        MAIN(ctx, window);
+    } catch (const rt::ProgramExit&) {
+        // The program's end inside an operation: no shut-down steps, the exit procedure still.
+    } catch (...) {
+        fault = std::current_exception();
+    }
+    try {
+        exitProcedure(ctx);
+    } catch (const rt::ProgramExit&) {
+        // Quit in one of its error dialogs ends it; the tables are still closed below.
+    } catch (...) {
+        if (!fault) fault = std::current_exception();
+    }
+    ctx.db.closeAll();
+    if (fault) std::rethrow_exception(fault);
+}
+
+}  // namespace launcher

@@ -1,0 +1,17 @@
+#pragma once
+// The launcher process's life around MAIN: MAIN, then the exit-time procedure at every end of
+// the program, whether MAIN returned or an operation ended the program (rt::ProgramExit), and
+// only then the tables still open are closed. Another failure is thrown again once the exit
+// procedure has run and the tables are closed.
+#include <functional>
+
+struct Context;
+
+namespace launcher {
+
+class MainWindowPort;
+
+void runProgram(Context& ctx, MainWindowPort& window,
+                const std::function<void(Context&)>& exitProcedure);
+
+}  // namespace launcher
