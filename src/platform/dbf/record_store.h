@@ -33,6 +33,11 @@ class RecordStore {
     }
     // Replaces record `recno` (recLen bytes).
     void write(uint32_t recno, const char* bytes);
+    // Asks the processor for a record that will be read soon (jumps through the mapping).
+    void prefetch(uint32_t recno) const {
+        const uint64_t at = offsetOf(recno);
+        if (map_ && at + recLen_ <= mapLen_) __builtin_prefetch(map_ + at);
+    }
     // Adds a record at the end (recLen bytes) and returns its number.
     uint32_t append(const char* bytes);
 

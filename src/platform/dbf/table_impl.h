@@ -173,6 +173,9 @@ class TableImpl {
     std::vector<OrderSlot*> allSlots();
     std::optional<std::string> keyOf(const OrderSlot& slot);
     bool syncCursor();  // positions the controlling order at the current record
+    // Forward walks in an order step the cursor a few entries ahead and ask for those records
+    // early, so that their reads overlap; anything else first brings the cursor back.
+    void settleCursor();
     bool rawFirst();
     bool rawLast();
     bool rawNext();
@@ -209,6 +212,9 @@ class TableImpl {
     std::vector<OpenIndex> indexes_;
     int order_ = 0;
     bool cursorSynced_ = false;
+    std::vector<uint32_t> ahead_;   // records of the entries the cursor stepped over ahead
+    size_t aheadPos_ = 0;           // the next of them to visit
+    bool aheadEnd_ = false;         // the cursor ran past the last entry while stepping ahead
     bool indexOpenFailed_ = false;  // the same-named index could not be opened
     std::function<bool(const Table&)> filter_;
 

@@ -69,6 +69,18 @@ std::optional<std::string> TableImpl::keyOf(const OrderSlot& slot) {
     return encodeKey(slot.key(*owner_), info.keyType, info.keyLength);
 }
 
+void TableImpl::settleCursor() {
+    if (ahead_.empty()) return;
+    OrderSlot* s = controlling();
+    if (cursorSynced_ && s) {
+        if (aheadEnd_) s->order->last();
+        for (size_t i = aheadPos_; i < ahead_.size(); ++i) s->order->prev();
+    }
+    ahead_.clear();
+    aheadPos_ = 0;
+    aheadEnd_ = false;
+}
+
 bool TableImpl::syncCursor() {
     OrderSlot* s = controlling();
     if (!s) return false;
@@ -101,6 +113,7 @@ void checkIndexRecno(uint32_t recno, uint32_t count, const std::string& file) {
 }  // namespace
 
 bool TableImpl::rawFirst() {
+    settleCursor();
     if (OrderSlot* s = controlling()) {
         if (!s->order->first()) return false;
         uint32_t r = s->order->recno();
@@ -116,6 +129,7 @@ bool TableImpl::rawFirst() {
 }
 
 bool TableImpl::rawLast() {
+    settleCursor();
     if (OrderSlot* s = controlling()) {
         if (!s->order->last()) return false;
         uint32_t r = s->order->recno();
@@ -132,9 +146,30 @@ bool TableImpl::rawLast() {
 
 bool TableImpl::rawNext() {
     if (OrderSlot* s = controlling()) {
-        if (!syncCursor()) return false;
-        if (!s->order->next()) return false;
-        uint32_t r = s->order->recno();
+        if (!cursorSynced_) {
+            settleCursor();
+            if (!syncCursor()) return false;
+        }
+        if (aheadPos_ == ahead_.size()) {
+            if (aheadEnd_) return false;
+            constexpr size_t kAhead = 64;
+            ahead_.clear();
+            aheadPos_ = 0;
+            while (ahead_.size() < kAhead) {
+                if (!s->order->next()) {
+                    aheadEnd_ = true;
+                    break;
+                }
+                uint32_t x = s->order->recno();
+                ahead_.push_back(x);
+                if (x <= store_->recCount()) store_->prefetch(x);
+            }
+            if (ahead_.empty()) {
+                aheadEnd_ = false;
+                return false;
+            }
+        }
+        uint32_t r = ahead_[aheadPos_++];
         if (r > store_->recCount()) refreshIfShared();
         checkIndexRecno(r, store_->recCount(), s->file);
         load(r);
@@ -150,6 +185,7 @@ bool TableImpl::rawNext() {
 }
 
 bool TableImpl::rawPrev() {
+    settleCursor();
     if (OrderSlot* s = controlling()) {
         if (!syncCursor()) return false;
         if (!s->order->prev()) return false;
@@ -306,6 +342,7 @@ bool TableImpl::seek(const KeyValue& key) {
         }
         enc = encodeKey(key, info.keyType, info.keyLength);
     }
+    settleCursor();
     IndexOrder& ord = *s->order;
     ord.seek(enc);
     while (!ord.atEnd()) {
@@ -333,6 +370,7 @@ bool TableImpl::seek(const KeyValue& key) {
 
 void TableImpl::clearIndexes() {
     commit();
+    settleCursor();
     for (auto& idx : indexes_) idx.file->flush();
     indexes_.clear();
     order_ = 0;
@@ -358,6 +396,7 @@ void TableImpl::addIndex(const std::string& hostPath, std::unique_ptr<IndexFile>
 
 void TableImpl::setOrder(int order) {
     commit();
+    settleCursor();
     if (order < 0 || order > orderCount()) {
         rt::Error e = dbfError(rt::gencode::kArgument, 1201, "Order not found",
                                "ORDER " + std::to_string(order), hostPath_);
@@ -371,6 +410,7 @@ void TableImpl::setOrder(int order) {
 
 void TableImpl::createIndex(const std::string& hostPath, const IndexSpec& spec) {
     commit();
+    settleCursor();
     TagInfo tag;
     std::string base = hostPath.substr(hostPath.find_last_of('/') + 1);
     base = base.substr(0, base.find('.'));
