@@ -10,6 +10,20 @@
 
 namespace dbf {
 
+namespace {
+// The stored form of a key; a character key computed as text is padded in place rather than
+// copied, as an index build does this for every record.
+std::string storedKey(KeyValue&& value, char keyType, int keyLength) {
+    if (keyType == 'C')
+        if (auto* text = std::get_if<std::string>(&value)) {
+            std::string out = std::move(*text);
+            out.resize(size_t(keyLength), ' ');
+            return out;
+        }
+    return encodeKey(value, keyType, keyLength);
+}
+}  // namespace
+
 void TableImpl::load(uint32_t recno) {
     rec_ = store_->read(recno);
     recno_ = recno;
@@ -66,7 +80,7 @@ std::optional<std::string> TableImpl::keyOf(const OrderSlot& slot) {
     if (!slot.key) return std::nullopt;
     if (slot.forCondition && !slot.forCondition(*owner_)) return std::nullopt;
     const TagInfo& info = slot.order->info();
-    return encodeKey(slot.key(*owner_), info.keyType, info.keyLength);
+    return storedKey(slot.key(*owner_), info.keyType, info.keyLength);
 }
 
 void TableImpl::settleCursor() {
@@ -451,7 +465,7 @@ void TableImpl::createIndex(const std::string& hostPath, const IndexSpec& spec) 
     for (uint32_t r = 1; r <= store_->recCount(); ++r) {
         load(r);
         if (spec.forCondition && !spec.forCondition(*owner_)) continue;
-        entries.push_back({encodeKey(spec.key(*owner_), tag.keyType, tag.keyLength), r});
+        entries.push_back({storedKey(spec.key(*owner_), tag.keyType, tag.keyLength), r});
     }
     if (spec.unique) {
         std::stable_sort(entries.begin(), entries.end(), [](const KeyEntry& a, const KeyEntry& b) {
