@@ -156,6 +156,35 @@ t.close()
               "'' 'abc'\n");
 }
 
+TEST_F(InteropPython, PerlXBaseReadsTablesAndMemosWrittenHere) {
+    db_->create(
+        "C:\\PERL.DBF",
+        {{"NOME", 'C', 8, 0}, {"VALOR", 'N', 9, 2}, {"DATA", 'D', 8, 0}, {"OBS", 'M', 10, 0}});
+    dbf::Table* t = db_->use("C:\\PERL.DBF", "", true);
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(t->appendBlank());
+        t->replace("NOME", "P" + std::to_string(i));
+        t->replace("VALOR", -i * 2.5);
+        t->replace("DATA", rt::Date::fromYmd(2024, 2, 26 + i));
+        t->replaceMemo("OBS", std::string(size_t(i) * 40, char('o' + i)));
+    }
+    t->goTo(2);
+    t->deleteRecord();
+    db_->closeAll();
+    int status = -1;
+    std::string out = dbf_test::perl(R"(
+use XBase;
+my $t = XBase->new('PERL.DBF') or die XBase->errstr;
+for my $i (0 .. $t->last_record) {
+    my ($del, $nome, $valor, $data, $obs) = $t->get_record($i, 'NOME', 'VALOR', 'DATA', 'OBS');
+    print join('|', $del, $nome, $valor, $data, length($obs)), "\n";
+}
+)",
+                                     &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "0|P1|-2.5|20240227|40\n1|P2|-5|20240228|80\n0|P3|-7.5|20240229|120\n");
+}
+
 TEST_F(InteropPython, BlankFieldsAreReadAsEmptyByDbfread) {
     db_->create("C:\\BLANK.DBF",
                 {{"C", 'C', 3, 0}, {"N", 'N', 5, 1}, {"D", 'D', 8, 0}, {"L", 'L', 1, 0}});
