@@ -1,5 +1,6 @@
 // Tables and memo files exchanged with independent readers and writers: Debian's python3-dbf,
-// and python3-dbfread read what the engine writes, and the engine reads what python3-dbf writes.
+// python3-dbfread and Perl's XBase read what the engine writes, and the engine reads what
+// python3-dbf writes.
 #include <gtest/gtest.h>
 
 #include "dbf_fixture.h"
