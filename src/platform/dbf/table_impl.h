@@ -117,6 +117,9 @@ class TableImpl {
     void addIndex(const std::string& hostPath, std::unique_ptr<IndexFile> file,
                   bool mayControl = true);
     void markIndexOpenFailed() { indexOpenFailed_ = true; }
+    // When the index file is already in the list: its first order controls if none does (as
+    // when it is added), and true.
+    bool useOpenIndex(const std::string& hostPath);
     void createIndex(const std::string& hostPath, const IndexSpec& spec);
     void setOrder(int order);
     int order() const { return order_; }

@@ -1,5 +1,7 @@
 // Moving through a table: record order or the controlling index order, with deleted records and
 // records failing the filter passed over; seeks; and the list of index files and orders.
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "../runtime/error_handler.h"
@@ -406,6 +408,29 @@ void TableImpl::addIndex(const std::string& hostPath, std::unique_ptr<IndexFile>
         order_ = first;
         goTop();
     }
+}
+
+bool TableImpl::useOpenIndex(const std::string& hostPath) {
+    struct stat want {};
+    const bool known = ::stat(hostPath.c_str(), &want) == 0;
+    int first = 1;
+    for (const auto& idx : indexes_) {
+        struct stat have {};
+        const bool same =
+            idx.hostPath == hostPath || (known && ::stat(idx.hostPath.c_str(), &have) == 0 &&
+                                         have.st_dev == want.st_dev && have.st_ino == want.st_ino);
+        if (same) {
+            commit();
+            if (order_ == 0 && !idx.slots.empty()) {
+                settleCursor();
+                order_ = first;
+                goTop();
+            }
+            return true;
+        }
+        first += int(idx.slots.size());
+    }
+    return false;
 }
 
 void TableImpl::setOrder(int order) {

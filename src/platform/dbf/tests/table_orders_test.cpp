@@ -222,6 +222,24 @@ TEST_F(TableOrders, SameNamedIndexOpensWithTheTableInRecordOrder) {
     EXPECT_EQ(u->order(), 1);
 }
 
+TEST_F(TableOrders, AddingTheIndexOpenedWithTheTableMakesItControlWithoutASecondCopy) {
+    dbf::Table* t = clients(10);
+    t->createIndex("C:\\CLIENTES.CDX", byCode());
+    db_->closeAll();
+    dbf::Table* u = db_->use("C:\\CLIENTES.DBF");
+    ASSERT_EQ(u->order(), 0);
+    u->goTo(5);
+    u->addIndex("C:\\clientes.cdx");
+    EXPECT_EQ(u->orderCount(), 1);
+    EXPECT_EQ(u->order(), 1);
+    EXPECT_EQ(dbf::trimName(u->str("CODIGO")), "C100");
+    // With an order in control already, adding it again changes nothing.
+    u->skip(3);
+    u->addIndex("C:\\CLIENTES");
+    EXPECT_EQ(u->orderCount(), 1);
+    EXPECT_EQ(dbf::trimName(u->str("CODIGO")), "C103");
+}
+
 TEST_F(TableOrders, AForeignOrderStopsWritesInsteadOfGoingStale) {
     dbf::Table* t = clients(5);
     t->createIndex("C:\\CLIENTES", byCode());
