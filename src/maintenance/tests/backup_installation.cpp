@@ -186,6 +186,10 @@ Holder::Holder(const std::string& hostPath, Mode mode) {
         ADD_FAILURE() << "pipe";
         return;
     }
+    // Everything that allocates is done before the fork: the child of a process that may run
+    // other threads must keep to plain system calls.
+    const std::string cdx = hostPath.substr(0, hostPath.size() - 3) + "CDX";
+    const bool compound = access(cdx.c_str(), F_OK) == 0;
     pid_ = fork();
     if (pid_ == 0) {
         // Only its own pipe ends: a release end of another holder kept open here would keep
@@ -199,8 +203,6 @@ Holder::Holder(const std::string& hostPath, Mode mode) {
             unsigned char header[12] = {};
             ok = pread(fd, header, sizeof header, 0) == sizeof header;
             const int64_t headerLength = header[8] | header[9] << 8;
-            std::string cdx = hostPath.substr(0, hostPath.size() - 3) + "CDX";
-            const bool compound = access(cdx.c_str(), F_OK) == 0;
             // The FoxPro lock scheme: below 0x7FFFFFFE for tables with a compound index,
             // above 0x40000000 at the records' own offsets for the others.
             if (mode == Mode::RecordLock) {
