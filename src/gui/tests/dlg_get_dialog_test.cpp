@@ -111,6 +111,33 @@ TEST(DlgGetDialog, PictureShapesWhatIsTyped) {
     }
 }
 
+TEST(DlgGetDialog, NumberPictureKeepsToItsDecimals) {
+    struct Case {
+        const char* picture;
+        const char* typed;
+        double result;
+    };
+    const Case cases[] = {
+        {"999", "1.5", 15},          // no point in the picture: whole numbers only
+        {"999", "-12", -12},         // the leading minus still goes in
+        {"99.99", "3.14159", 3.14},  // no more decimals than the picture shows
+        {"99.99", "1.2.3", 1.23},    // one point only
+        {"99.99", "123.4", 12.4},    // nor more places before it
+        {"", "2.75", 2.75},          // without a picture any number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.picture) + " " + c.typed);
+        gui::DlgGetDialog dialog(QStringLiteral("t"), QStringLiteral("p"), 0.0,
+                                 QString::fromLatin1(c.picture), false);
+        dialog.show();
+        auto* edit = child<QLineEdit>(&dialog, "value");
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        EXPECT_DOUBLE_EQ(dialog.number(), c.result);
+    }
+}
+
 TEST(DlgGetDialog, PasswordIsMaskedAndEnterMovesOn) {
     gui::DlgGetDialog dialog(QStringLiteral("Senha"), QStringLiteral("Senha"),
                              QStringLiteral("      "), QString(), true);
