@@ -70,6 +70,7 @@ void DlgGetDialog::build(const QString& caption, const QString& prompt, int valu
 
     QString shownPrompt = promptWithColon(prompt);
     prompt_ = new QLabel(shownPrompt, this);
+    prompt_->setTextFormat(Qt::PlainText);
     prompt_->setGeometry(12, 11, 6 * int(shownPrompt.size()) - 4, 15);
     nameWidget(prompt_, QStringLiteral("prompt"), shownPrompt);
 

@@ -37,6 +37,7 @@ TEST(DlgGetDialog, GeometryFollowsPromptAndValue) {
         EXPECT_EQ(dialog.size(), QSize(c.width, 135));
         auto* prompt = child<QLabel>(&dialog, "prompt");
         EXPECT_EQ(prompt->text(), QString::fromUtf8(c.shownPrompt));
+        EXPECT_EQ(prompt->textFormat(), Qt::PlainText);
         EXPECT_EQ(prompt->geometry(), QRect(12, 11, 6 * int(prompt->text().size()) - 4, 15));
         auto* edit = child<QLineEdit>(&dialog, "value");
         EXPECT_EQ(edit->geometry(), QRect(12, 26, c.editWidth, 12));

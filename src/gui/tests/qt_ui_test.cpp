@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QWindow>
 #include <stdexcept>
 
 #include "qt_test_app.h"
@@ -22,29 +23,36 @@ TEST(QtUi, MessageBoxesCarryTheirTitlesAndIcons) {
         std::function<void(gui::QtUi&)> show;
         const char* title;
         QMessageBox::Icon icon;
+        const char* text = "texto";
     };
     const Case cases[] = {
         {[](gui::QtUi& ui) { ui.msgStop("texto"); }, "Stop", QMessageBox::Critical},
         {[](gui::QtUi& ui) { ui.msgAlert("texto"); }, "Alert", QMessageBox::Warning},
         {[](gui::QtUi& ui) { ui.msgInfo("texto"); }, "Information", QMessageBox::Information},
         {[](gui::QtUi& ui) { ui.msgStop("texto", "Atenção"); }, "Atenção", QMessageBox::Critical},
+        // A typed value that looks like markup is shown as it was typed.
+        {[](gui::QtUi& ui) { ui.msgStop("<b>fulano</b>@x.com", "Atenção"); }, "Atenção",
+         QMessageBox::Critical, "<b>fulano</b>@x.com"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         gui::QtUi ui;
         QString title, text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
+        Qt::TextFormat format = Qt::AutoText;
         whenModal([&](QWidget* w) {
             auto* box = qobject_cast<QMessageBox*>(w);
             ASSERT_NE(box, nullptr);
             title = box->windowTitle();
             text = box->text();
             icon = box->icon();
+            format = box->textFormat();
             QTest::keyClick(box, Qt::Key_Return);
         });
         c.show(ui);
         EXPECT_EQ(title, QString::fromUtf8(c.title));
-        EXPECT_EQ(text, QStringLiteral("texto"));
+        EXPECT_EQ(text, QString::fromUtf8(c.text));
+        EXPECT_EQ(format, Qt::PlainText);
         EXPECT_EQ(icon, c.icon);
     }
 }
@@ -88,18 +96,23 @@ TEST(QtUi, AlertBoxShowsTheTextReadOnlyWithOneOkButton) {
 TEST(QtUi, WaitWindowIsShownWhileTheActionRunsAndClosesAfterIt) {
     gui::QtUi ui;
     QString seenTitle, seenText;
-    bool visible = false;
-    ui.waitWindow("Copiando arquivo", "Aguarde", [&] {
+    bool visible = false, exposed = false;
+    Qt::TextFormat format = Qt::AutoText;
+    ui.waitWindow("Copiando arquivo <.\\BIL> para C:\\<x>", "Aguarde", [&] {
         QWidget* w = QApplication::activeModalWidget();
         ASSERT_NE(w, nullptr);
         visible = w->isVisible();
+        exposed = w->windowHandle() && w->windowHandle()->isExposed();
         seenTitle = w->windowTitle();
         seenText = child<QLabel>(w, "waitText")->text();
+        format = child<QLabel>(w, "waitText")->textFormat();
         ui.processEvents();  // painting goes on
     });
     EXPECT_TRUE(visible);
+    EXPECT_TRUE(exposed);  // on the screen before the work starts
     EXPECT_EQ(seenTitle, QStringLiteral("Aguarde"));
-    EXPECT_EQ(seenText, QStringLiteral("Copiando arquivo"));
+    EXPECT_EQ(seenText, QStringLiteral("Copiando arquivo <.\\BIL> para C:\\<x>"));
+    EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     EXPECT_THROW(ui.waitWindow("x", "Aguarde", [] { throw std::runtime_error("falhou"); }),
