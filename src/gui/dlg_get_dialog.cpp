@@ -64,6 +64,7 @@ void DlgGetDialog::build(const QString& caption, const QString& prompt, int valu
     setWindowTitle(caption);
     nameWidget(this, QStringLiteral("DLGGET"), caption);
     setModal(true);
+    setFont(templateFont());  // the pixel sizes below were drawn for it
 
     int n = std::max<int>(int(prompt.trimmed().size()), valueLength);
     setFixedSize(widthFor(n), 135);

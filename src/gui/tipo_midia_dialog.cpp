@@ -17,6 +17,7 @@ TipoMidiaDialog::TipoMidiaDialog(int unit, QWidget* parent)
     nameWidget(this, QStringLiteral("TIPOMIDIA"), windowTitle());
     setModal(true);
     resize(du::size(123, 108));
+    setFont(templateFont());
 
     auto* frame = new QFrame(this);
     frame->setFrameStyle(QFrame::Box | QFrame::Sunken);  // the light frame
