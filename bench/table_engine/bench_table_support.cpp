@@ -159,13 +159,13 @@ void printRatio(const std::string& what, const std::string& engine, const std::s
 }
 
 long residentKb() {
-    long pages = 0, resident = 0;
+    long pages = 0, resident = 0, shared = 0;
     FILE* f = std::fopen("/proc/self/statm", "r");
     if (f) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        if (std::fscanf(f, "%ld %ld %ld", &pages, &resident, &shared) != 3) resident = shared = 0;
         std::fclose(f);
     }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+    return (resident - shared) * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 uint64_t sequentialRead(const std::string& hostPath) {

@@ -56,7 +56,7 @@ std::map<std::string, double>& timings();
 void printRatio(const std::string& what, const std::string& engine, const std::string& reference,
                 double target);
 
-// Resident memory of the process in kilobytes.
+// Resident memory of the process in kilobytes, without the file pages it maps (the page cache).
 long residentKb();
 
 // Every record of a table read from the file in 1 MB blocks and one byte of each looked at.

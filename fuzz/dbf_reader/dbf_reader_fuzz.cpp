@@ -54,6 +54,8 @@ class DefaultErrors : public rt::ErrorHandler {
     }
 };
 
+std::string scratchDir;  // removed when the fuzzer exits
+
 struct Setup {
     std::string dir;
     SilentUi ui;
@@ -63,7 +65,11 @@ struct Setup {
     Setup() {
         char tmpl[] = "/tmp/fuzz_dbf_XXXXXX";
         dir = mkdtemp(tmpl);
-        std::filesystem::current_path(dir);
+        scratchDir = dir;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(scratchDir, ec);
+        });
         os::DriveTable drives;
         drives.add(os::Drive{'C', dir, false});
         sys = std::make_unique<os::System>(drives, netErr);

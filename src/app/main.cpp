@@ -3,7 +3,6 @@
 // program (MAIN returning, or an operation ending the program) the exit-time backup before the
 // remaining tables are closed.
 #include <QApplication>
-#include <QCoreApplication>
 #include <QMessageBox>
 #include <exception>
 
@@ -28,7 +27,6 @@ int run() {
     rt::Config config = rt::Config::load(rt::Config::defaultPath());
     rt::NetworkError netErr;
     os::System system(os::DriveTable::fromConfig(config), netErr);
-    system.setLauncherDir(QCoreApplication::applicationDirPath().toStdString());
     system.configure(config);
 
     gui::QtUi ui;

@@ -86,6 +86,15 @@ void MainWindow::setHandCursor() {
 void MainWindow::createButtonBar(int buttonWidth, int buttonHeight) {
     bar_ = new ButtonBar(this, QSize(buttonWidth, buttonHeight));
     connect(bar_, &ButtonBar::dockRequested, this, &MainWindow::dockBar);
+    // The floating window's own title button (or a double click on its title) docks it too:
+    // then it is laid out for the edge it went to, as the dock menu does. Queued, so that the
+    // dock widget has finished docking before its title and layout change.
+    connect(
+        bar_, &QDockWidget::topLevelChanged, this,
+        [this](bool floating) {
+            if (bar_ && !floating && !bar_->isFloating()) bar_->arrangeFor(dockWidgetArea(bar_));
+        },
+        Qt::QueuedConnection);
     addDockWidget(Qt::LeftDockWidgetArea, bar_);
     bar_->arrangeFor(Qt::LeftDockWidgetArea);
 }

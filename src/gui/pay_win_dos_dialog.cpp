@@ -1,9 +1,16 @@
 #include "pay_win_dos_dialog.h"
 
+#include <QFontMetrics>
+
 #include "dialog_look.h"
 #include "enter_button.h"
 
 namespace gui {
+
+namespace {
+// Room the style keeps between a push button's frame and its label, on each side.
+constexpr int kLabelMargin = 4;
+}  // namespace
 
 PayWinDosDialog::PayWinDosDialog(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -28,6 +35,17 @@ PayWinDosDialog::PayWinDosDialog(QWidget* parent) : QDialog(parent) {
         choice_ = 2;
         accept();
     });
+    // The buttons are small (100 by 15); the labels take the largest font in which the longer
+    // one is read whole instead of being clipped at both ends.
+    QFont font = dos->font();
+    for (int px = 12; px > 6; --px) {
+        font.setPixelSize(px);
+        const QFontMetrics fm(font);
+        if (fm.horizontalAdvance(windows->text()) <= 100 - 2 * kLabelMargin && fm.height() <= 15)
+            break;
+    }
+    dos->setFont(font);
+    windows->setFont(font);
     dos->setFocus();
 }
 

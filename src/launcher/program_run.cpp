@@ -9,6 +9,11 @@ namespace launcher {
 
 void runProgram(Context& ctx, MainWindowPort& window,
                 const std::function<void(Context&)>& exitProcedure) {
+    // The system's program search starts in the folder of the launcher's program file, which is
+    // the installation directory it starts in; this launcher's binary may live elsewhere, so the
+    // search is pointed at the installation (a stock menu started by its bare name from .\STK
+    // is found there).
+    ctx.os.setLauncherDir(ctx.os.hostCurrentDir());
     std::exception_ptr fault;
     try {
         MAIN(ctx, window);

@@ -2,7 +2,8 @@
 // The launcher process's life around MAIN: MAIN, then the exit-time procedure at every end of
 // the program, whether MAIN returned or an operation ended the program (rt::ProgramExit), and
 // only then the tables still open are closed. Another failure is thrown again once the exit
-// procedure has run and the tables are closed.
+// procedure has run and the tables are closed. The program search's first folder becomes the
+// installation directory, the current directory when it is called.
 #include <functional>
 
 struct Context;

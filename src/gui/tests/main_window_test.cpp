@@ -150,6 +150,22 @@ TEST_F(MainWindowTest, TwelveButtonsFloatInTwoColumnsAndDockAgain) {
     b.window.close();
 }
 
+TEST_F(MainWindowTest, FloatingBarDockedByItsOwnTitleButtonIsLaidOutForItsEdge) {
+    Built b(12);
+    b.window.showMaximized([] {});
+    gui::ButtonBar* bar = b.window.buttonBar();
+    ASSERT_TRUE(bar->isFloating());
+    bar->setFloating(false);  // what the title bar's button and a double click on it do
+    QApplication::processEvents();
+    EXPECT_EQ(b.window.dockWidgetArea(bar), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(bar->columns(), 1);
+    EXPECT_EQ(bar->buttons()[1]->y(), bar->buttons()[0]->y() + 49) << "one column";
+    EXPECT_EQ(bar->features(), QDockWidget::NoDockWidgetFeatures) << "fixed to its edge";
+    ASSERT_NE(bar->titleBarWidget(), nullptr);
+    EXPECT_EQ(bar->titleBarWidget()->size(), QSize(0, 0)) << "no title line";
+    b.window.close();
+}
+
 class FixedClock : public rt::Clock {
   public:
     std::time_t at = 0;

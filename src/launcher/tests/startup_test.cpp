@@ -188,6 +188,40 @@ TEST(Startup, WallpaperRefreshFromVdmono) {
     }
 }
 
+TEST(Startup, VelmoraHoldsTheSevenPublicVariablesByteForByte) {
+    using namespace std::string_literals;
+    // One record: the name (cut to ten, zero-padded), the type letter + 128, length, decimals.
+    auto record = [](const std::string& name, unsigned char type, unsigned char length,
+                     const std::string& value) {
+        std::string h(32, '\0');
+        h.replace(0, name.size(), name);
+        h[11] = char(type);
+        h[16] = char(length);
+        return h + value;
+    };
+    const std::string f = "\x00"s, t = "\x01"s;
+    const std::string expected =
+        record("CDIRBKP", 0xC3, 1, "\0"s) + record("LBRENATO", 0xCC, 1, f) +
+        record("LKRIX", 0xCC, 1, t) + record("LSOLMARINO", 0xCC, 1, f) +
+        record("NSCREENHEI", 0xCE, 10, "\0\0\0\0\0\0\x89\x40"s) +  // 800.0
+        record("NSCREENWID", 0xCE, 10, "\0\0\0\0\0\0\x94\x40"s) +  // 1280.0
+        record("OMAINIMAGE", 0xCC, 1, f) + "\x1A"s;
+
+    Installation inst;
+    writeCompanyRegister(inst.dir() / "BIL" / "CADEMP.DBF", {{"Pecas Krix"}});
+    inst.touch("VDMONO.BMP", "mono");
+    inst.touch("EMPRESA.BMP", "firm");  // a wallpaper loaded later is not in the file
+    RecordingWindow window;
+    MAIN(inst.ctx(), window);
+    EXPECT_EQ(slurp(inst.dir() / "VELMORA.MEM"), expected);
+
+    // Rewritten whole at every start while VDMONO.BMP exists.
+    inst.touch("VELMORA.MEM", std::string(1000, 'z'));
+    RecordingWindow again;
+    MAIN(inst.ctx(), again);
+    EXPECT_EQ(slurp(inst.dir() / "VELMORA.MEM"), expected);
+}
+
 TEST(Startup, FileChores) {
     Installation inst;
     inst.touch("DOSUSB1.EXE", "spare printer helper");

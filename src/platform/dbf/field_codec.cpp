@@ -98,7 +98,36 @@ void writeText(std::string_view text, char* out, int width) {
 }
 
 void writeDate(rt::Date date, char* out, int width) {
-    writeText(date.dtos(), out, width);
+    if (date.empty() || width < 8) {
+        std::memset(out, ' ', size_t(width));
+        return;
+    }
+    // Year, month and day from the Julian day in one pass (Fliegel & Van Flandern), written
+    // as eight digits without going through a formatted print for every record.
+    int64_t a = date.julian() + 32044;
+    int64_t b = (4 * a + 3) / 146097;
+    int64_t c = a - 146097 * b / 4;
+    int64_t d = (4 * c + 3) / 1461;
+    int64_t e = c - 1461 * d / 4;
+    int64_t m = (5 * e + 2) / 153;
+    int day = int(e - (153 * m + 2) / 5 + 1);
+    int month = int(m + 3 - 12 * (m / 10));
+    int year = int(100 * b + d - 4800 + m / 10);
+    if (year < 0 || year > 9999) {
+        writeText(date.dtos(), out, width);
+        return;
+    }
+    const int parts[3][2] = {{year, 4}, {month, 2}, {day, 2}};
+    int at = 0;
+    for (const auto& p : parts) {
+        int v = p[0];
+        for (int i = p[1] - 1; i >= 0; --i) {
+            out[at + i] = char('0' + v % 10);
+            v /= 10;
+        }
+        at += p[1];
+    }
+    std::memset(out + 8, ' ', size_t(width - 8));
 }
 
 void writeLogical(bool value, char* out) {

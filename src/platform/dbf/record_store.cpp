@@ -1,5 +1,6 @@
 #include "record_store.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +75,7 @@ const char* RecordStore::readOutsideWindow(uint32_t recno) {
     const bool walking =
         recno == lastRead_ + 1 || recno + 1 == lastRead_ || (lastRead_ == 0 && recno == 1);
     lastRead_ = recno;
+    if (!walking && mapThrough(recno)) return map_ + offsetOf(recno);
     if (!walking) {
         Block* b = blockHolding(recno);
         const uint32_t index = (recno - 1) / blockRecords_;
@@ -98,6 +100,33 @@ const char* RecordStore::readOutsideWindow(uint32_t recno) {
     uint32_t count = std::min(capacity_, recCount_ - first + 1);
     load(first, count);
     return window_.data() + size_t(recno - winFirst_) * recLen_;
+}
+
+RecordStore::~RecordStore() {
+    if (map_) ::munmap(const_cast<char*>(map_), mapLen_);
+}
+
+bool RecordStore::mapThrough(uint32_t recno) {
+    const uint64_t end = offsetOf(recno) + recLen_;
+    if (map_ && end <= mapLen_) return true;
+    if (mapFailed_) return false;
+    // Records changed only in the window are read from the window, never from the mapping;
+    // records written to the file are in the page cache the mapping shows.
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || uint64_t(st.st_size) < end) {
+        mapFailed_ = true;
+        return false;
+    }
+    if (map_) ::munmap(const_cast<char*>(map_), mapLen_);
+    map_ = nullptr;
+    void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd_, 0);
+    if (p == MAP_FAILED) {
+        mapFailed_ = true;
+        return false;
+    }
+    map_ = static_cast<const char*>(p);
+    mapLen_ = uint64_t(st.st_size);
+    return true;
 }
 
 RecordStore::Block* RecordStore::blockHolding(uint32_t recno) {

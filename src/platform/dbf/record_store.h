@@ -3,8 +3,9 @@
 // records (a few hundred kilobytes), so that walks and appends make one system call per window,
 // not per record, and working memory stays the same whatever the table's size. Changed records
 // stay in the window until it moves or flush() writes them with the record count. Records met
-// out of sequence (index order, seeks) are read a small block at a time into a few cached
-// blocks, so that a jump costs one small read, not a whole window.
+// out of sequence (index order, seeks) are read through a read-only shared mapping of the file
+// (the page cache, no copy, no system call), or, where the file cannot be mapped, a small
+// block at a time into a few cached blocks.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ class RecordStore {
   public:
     // `fd` stays owned by the caller. `file` names the file in errors.
     RecordStore(int fd, std::string file, uint32_t headerLen, uint32_t recLen, uint32_t recCount);
+    ~RecordStore();
+    RecordStore(const RecordStore&) = delete;
+    RecordStore& operator=(const RecordStore&) = delete;
 
     uint32_t recCount() const { return recCount_; }
     uint32_t recLen() const { return recLen_; }
@@ -29,6 +33,11 @@ class RecordStore {
     }
     // Replaces record `recno` (recLen bytes).
     void write(uint32_t recno, const char* bytes);
+    // Asks the processor for a record that will be read soon (jumps through the mapping).
+    void prefetch(uint32_t recno) const {
+        const uint64_t at = offsetOf(recno);
+        if (map_ && at + recLen_ <= mapLen_) __builtin_prefetch(map_ + at);
+    }
     // Adds a record at the end (recLen bytes) and returns its number.
     uint32_t append(const char* bytes);
 
@@ -52,6 +61,7 @@ class RecordStore {
     };
     Block* blockHolding(uint32_t recno);  // the cached block of the record, if it is cached
     void dropBlocks();
+    bool mapThrough(uint32_t recno);  // the mapping covers the record (mapped anew if needed)
     void load(uint32_t first, uint32_t count);
     void writeBack();
     uint64_t offsetOf(uint32_t recno) const { return headerLen_ + uint64_t(recno - 1) * recLen_; }
@@ -67,6 +77,9 @@ class RecordStore {
     uint32_t lastRead_ = 0;               // tells a walk from jumps
     uint32_t blockRecords_;               // records in a block
     std::vector<Block> blocks_;           // direct-mapped by block number
+    const char* map_ = nullptr;           // read-only mapping of the file's first mapLen_ bytes
+    uint64_t mapLen_ = 0;
+    bool mapFailed_ = false;
     bool eofMarkDue_ = false;
     bool dateDue_ = false;
     uint8_t date_[3] = {0, 0, 0};

@@ -174,6 +174,9 @@ void Table::addIndex(const std::string& path) {
     guardedVoid(*impl_, [&] {
         std::string host = resolveSystemPath(impl_->system(), withDefaultExtension(path, ".cdx"),
                                              rt::gencode::kOpen);
+        // A file already in the list (the same-named index opened with the table) is not
+        // opened a second time: two copies of one file would each cache its pages.
+        if (impl_->useOpenIndex(host)) return;
         std::unique_ptr<IndexFile> file = openCdx(host, true, impl_->errors());
         if (file) impl_->addIndex(host, std::move(file));
     });

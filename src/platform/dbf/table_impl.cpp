@@ -133,6 +133,14 @@ bool TableImpl::report(const DbfFailure& f) {
 }
 
 int TableImpl::findField(const std::string& name) const {
+    // Names as stored (capitals, no blanks) are the common case: an exact comparison first.
+    for (size_t i = 0; i < fieldNames_.size(); ++i) {
+        const std::string& f = fieldNames_[i];
+        if (f.size() == name.size() && std::equal(f.begin(), f.end(), name.begin())) {
+            lastField_ = int(i);
+            return int(i);
+        }
+    }
     std::string_view n(name);
     while (!n.empty() && n.front() == ' ') n.remove_prefix(1);
     while (!n.empty() && n.back() == ' ') n.remove_suffix(1);

@@ -117,6 +117,9 @@ class TableImpl {
     void addIndex(const std::string& hostPath, std::unique_ptr<IndexFile> file,
                   bool mayControl = true);
     void markIndexOpenFailed() { indexOpenFailed_ = true; }
+    // When the index file is already in the list: its first order controls if none does (as
+    // when it is added), and true.
+    bool useOpenIndex(const std::string& hostPath);
     void createIndex(const std::string& hostPath, const IndexSpec& spec);
     void setOrder(int order);
     int order() const { return order_; }
@@ -173,6 +176,9 @@ class TableImpl {
     std::vector<OrderSlot*> allSlots();
     std::optional<std::string> keyOf(const OrderSlot& slot);
     bool syncCursor();  // positions the controlling order at the current record
+    // Forward walks in an order step the cursor a few entries ahead and ask for those records
+    // early, so that their reads overlap; anything else first brings the cursor back.
+    void settleCursor();
     bool rawFirst();
     bool rawLast();
     bool rawNext();
@@ -209,6 +215,9 @@ class TableImpl {
     std::vector<OpenIndex> indexes_;
     int order_ = 0;
     bool cursorSynced_ = false;
+    std::vector<uint32_t> ahead_;   // records of the entries the cursor stepped over ahead
+    size_t aheadPos_ = 0;           // the next of them to visit
+    bool aheadEnd_ = false;         // the cursor ran past the last entry while stepping ahead
     bool indexOpenFailed_ = false;  // the same-named index could not be opened
     std::function<bool(const Table&)> filter_;
 

@@ -1,5 +1,7 @@
 // Moving through a table: record order or the controlling index order, with deleted records and
 // records failing the filter passed over; seeks; and the list of index files and orders.
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "../runtime/error_handler.h"
@@ -9,6 +11,20 @@
 #include "table_impl.h"
 
 namespace dbf {
+
+namespace {
+// The stored form of a key; a character key computed as text is padded in place rather than
+// copied, as an index build does this for every record.
+std::string storedKey(KeyValue&& value, char keyType, int keyLength) {
+    if (keyType == 'C')
+        if (auto* text = std::get_if<std::string>(&value)) {
+            std::string out = std::move(*text);
+            out.resize(size_t(keyLength), ' ');
+            return out;
+        }
+    return encodeKey(value, keyType, keyLength);
+}
+}  // namespace
 
 void TableImpl::load(uint32_t recno) {
     rec_ = store_->read(recno);
@@ -66,7 +82,19 @@ std::optional<std::string> TableImpl::keyOf(const OrderSlot& slot) {
     if (!slot.key) return std::nullopt;
     if (slot.forCondition && !slot.forCondition(*owner_)) return std::nullopt;
     const TagInfo& info = slot.order->info();
-    return encodeKey(slot.key(*owner_), info.keyType, info.keyLength);
+    return storedKey(slot.key(*owner_), info.keyType, info.keyLength);
+}
+
+void TableImpl::settleCursor() {
+    if (ahead_.empty()) return;
+    OrderSlot* s = controlling();
+    if (cursorSynced_ && s) {
+        if (aheadEnd_) s->order->last();
+        for (size_t i = aheadPos_; i < ahead_.size(); ++i) s->order->prev();
+    }
+    ahead_.clear();
+    aheadPos_ = 0;
+    aheadEnd_ = false;
 }
 
 bool TableImpl::syncCursor() {
@@ -101,6 +129,7 @@ void checkIndexRecno(uint32_t recno, uint32_t count, const std::string& file) {
 }  // namespace
 
 bool TableImpl::rawFirst() {
+    settleCursor();
     if (OrderSlot* s = controlling()) {
         if (!s->order->first()) return false;
         uint32_t r = s->order->recno();
@@ -116,6 +145,7 @@ bool TableImpl::rawFirst() {
 }
 
 bool TableImpl::rawLast() {
+    settleCursor();
     if (OrderSlot* s = controlling()) {
         if (!s->order->last()) return false;
         uint32_t r = s->order->recno();
@@ -132,9 +162,30 @@ bool TableImpl::rawLast() {
 
 bool TableImpl::rawNext() {
     if (OrderSlot* s = controlling()) {
-        if (!syncCursor()) return false;
-        if (!s->order->next()) return false;
-        uint32_t r = s->order->recno();
+        if (!cursorSynced_) {
+            settleCursor();
+            if (!syncCursor()) return false;
+        }
+        if (aheadPos_ == ahead_.size()) {
+            if (aheadEnd_) return false;
+            constexpr size_t kAhead = 64;
+            ahead_.clear();
+            aheadPos_ = 0;
+            while (ahead_.size() < kAhead) {
+                if (!s->order->next()) {
+                    aheadEnd_ = true;
+                    break;
+                }
+                uint32_t x = s->order->recno();
+                ahead_.push_back(x);
+                if (x <= store_->recCount()) store_->prefetch(x);
+            }
+            if (ahead_.empty()) {
+                aheadEnd_ = false;
+                return false;
+            }
+        }
+        uint32_t r = ahead_[aheadPos_++];
         if (r > store_->recCount()) refreshIfShared();
         checkIndexRecno(r, store_->recCount(), s->file);
         load(r);
@@ -150,6 +201,7 @@ bool TableImpl::rawNext() {
 }
 
 bool TableImpl::rawPrev() {
+    settleCursor();
     if (OrderSlot* s = controlling()) {
         if (!syncCursor()) return false;
         if (!s->order->prev()) return false;
@@ -306,6 +358,7 @@ bool TableImpl::seek(const KeyValue& key) {
         }
         enc = encodeKey(key, info.keyType, info.keyLength);
     }
+    settleCursor();
     IndexOrder& ord = *s->order;
     ord.seek(enc);
     while (!ord.atEnd()) {
@@ -333,6 +386,7 @@ bool TableImpl::seek(const KeyValue& key) {
 
 void TableImpl::clearIndexes() {
     commit();
+    settleCursor();
     for (auto& idx : indexes_) idx.file->flush();
     indexes_.clear();
     order_ = 0;
@@ -356,8 +410,32 @@ void TableImpl::addIndex(const std::string& hostPath, std::unique_ptr<IndexFile>
     }
 }
 
+bool TableImpl::useOpenIndex(const std::string& hostPath) {
+    struct stat want {};
+    const bool known = ::stat(hostPath.c_str(), &want) == 0;
+    int first = 1;
+    for (const auto& idx : indexes_) {
+        struct stat have {};
+        const bool same =
+            idx.hostPath == hostPath || (known && ::stat(idx.hostPath.c_str(), &have) == 0 &&
+                                         have.st_dev == want.st_dev && have.st_ino == want.st_ino);
+        if (same) {
+            commit();
+            if (order_ == 0 && !idx.slots.empty()) {
+                settleCursor();
+                order_ = first;
+                goTop();
+            }
+            return true;
+        }
+        first += int(idx.slots.size());
+    }
+    return false;
+}
+
 void TableImpl::setOrder(int order) {
     commit();
+    settleCursor();
     if (order < 0 || order > orderCount()) {
         rt::Error e = dbfError(rt::gencode::kArgument, 1201, "Order not found",
                                "ORDER " + std::to_string(order), hostPath_);
@@ -371,6 +449,7 @@ void TableImpl::setOrder(int order) {
 
 void TableImpl::createIndex(const std::string& hostPath, const IndexSpec& spec) {
     commit();
+    settleCursor();
     TagInfo tag;
     std::string base = hostPath.substr(hostPath.find_last_of('/') + 1);
     base = base.substr(0, base.find('.'));
@@ -411,7 +490,7 @@ void TableImpl::createIndex(const std::string& hostPath, const IndexSpec& spec) 
     for (uint32_t r = 1; r <= store_->recCount(); ++r) {
         load(r);
         if (spec.forCondition && !spec.forCondition(*owner_)) continue;
-        entries.push_back({encodeKey(spec.key(*owner_), tag.keyType, tag.keyLength), r});
+        entries.push_back({storedKey(spec.key(*owner_), tag.keyType, tag.keyLength), r});
     }
     if (spec.unique) {
         std::stable_sort(entries.begin(), entries.end(), [](const KeyEntry& a, const KeyEntry& b) {

@@ -1,9 +1,12 @@
 // The fixed-width text copy of a table: line layout of each field type, CRLF after each line,
 // one 0x1A after the last, zero bytes without lines, current order, condition and filter.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "dbf_fixture.h"
 #include "platform/dbf/table.h"
+#include "platform/os/share_lock.h"
 
 namespace {
 
@@ -93,6 +96,22 @@ TEST_F(FixedWidthCopy, OneRecordIsLineWidthPlusThreeBytes) {
     ASSERT_TRUE(t->appendBlank());
     t->copyToText("ONE.TXT");
     EXPECT_EQ(readFile(root_ / "ONE.TXT").size(), 21u + 3u);
+}
+
+TEST_F(FixedWidthCopy, AFileHeldByAnotherProgramIsLeftIntactAndReported) {
+    dbf::Table* t = worked();
+    ASSERT_TRUE(t->appendBlank());
+    dbf_test::writeFile(root_ / "HELD.TXT", "kept");
+    int fd = ::open((root_ / "HELD.TXT").c_str(), O_RDONLY);
+    ASSERT_EQ(os::acquireShareMode(fd, false), os::ShareResult::Ok);
+    ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Default);
+    t->copyToText("HELD.TXT");
+    ::close(fd);
+    EXPECT_EQ(readFile(root_ / "HELD.TXT"), "kept");
+    auto errs = ui_.callsOf("error");
+    ASSERT_EQ(errs.size(), 1u);
+    EXPECT_EQ(errs[0].error.genCode, rt::gencode::kCreate);
+    EXPECT_NE(errs[0].error.fileName.find("HELD.TXT"), std::string::npos);
 }
 
 TEST_F(FixedWidthCopy, AFolderThatDoesNotExistIsACreateErrorWithRetryAndDefault) {

@@ -82,6 +82,13 @@ TEST_F(TableBasics, AssignmentRulesOfEachType) {
     EXPECT_EQ(t->str("ATIVO"), "T");
     t->replace("EMISSAO", rt::Date());
     EXPECT_EQ(t->str("EMISSAO"), "        ");
+    for (rt::Date d : {rt::Date::fromYmd(1900, 3, 1), rt::Date::fromYmd(1960, 1, 1),
+                       rt::Date::fromYmd(2000, 2, 29), rt::Date::fromYmd(2059, 12, 31),
+                       rt::Date::fromYmd(9999, 12, 31), rt::Date::fromYmd(1, 1, 1)}) {
+        t->replace("EMISSAO", d);
+        EXPECT_EQ(t->str("EMISSAO"), d.dtos());
+        EXPECT_EQ(t->date("EMISSAO"), d) << d.dtos();
+    }
     t->skip(0);
     db_->closeAll();
 

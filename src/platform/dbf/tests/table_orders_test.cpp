@@ -222,6 +222,24 @@ TEST_F(TableOrders, SameNamedIndexOpensWithTheTableInRecordOrder) {
     EXPECT_EQ(u->order(), 1);
 }
 
+TEST_F(TableOrders, AddingTheIndexOpenedWithTheTableMakesItControlWithoutASecondCopy) {
+    dbf::Table* t = clients(10);
+    t->createIndex("C:\\CLIENTES.CDX", byCode());
+    db_->closeAll();
+    dbf::Table* u = db_->use("C:\\CLIENTES.DBF");
+    ASSERT_EQ(u->order(), 0);
+    u->goTo(5);
+    u->addIndex("C:\\clientes.cdx");
+    EXPECT_EQ(u->orderCount(), 1);
+    EXPECT_EQ(u->order(), 1);
+    EXPECT_EQ(dbf::trimName(u->str("CODIGO")), "C100");
+    // With an order in control already, adding it again changes nothing.
+    u->skip(3);
+    u->addIndex("C:\\CLIENTES");
+    EXPECT_EQ(u->orderCount(), 1);
+    EXPECT_EQ(dbf::trimName(u->str("CODIGO")), "C103");
+}
+
 TEST_F(TableOrders, AForeignOrderStopsWritesInsteadOfGoingStale) {
     dbf::Table* t = clients(5);
     t->createIndex("C:\\CLIENTES", byCode());
@@ -286,6 +304,65 @@ TEST_F(TableOrders, ForConditionAndUniqueTagsHoldOnlyTheirRecords) {
     t->replace("CODIGO", "C108");
     // As in FoxPro, the other C101 record does not take the place of the one that left.
     EXPECT_EQ(codes(*t), (std::vector<std::string>{"C102", "C103", "C105", "C108"}));
+}
+
+TEST_F(TableOrders, ForwardAndBackwardStepsAgreeAnywhereInAnOrder) {
+    dbf::Table* t = clients(300);
+    t->createIndex("C:\\CLIENTES", byCode());
+    db_->closeAll();
+    t = db_->use("C:\\CLIENTES");  // a foreign order now: its key is only a text
+    t->setOrder(1);
+    std::vector<std::string> all = codes(*t);
+    ASSERT_EQ(all.size(), 300u);
+    ASSERT_EQ(all, sorted(all));
+    // Steps of every size, forward and back, from every kind of position.
+    std::vector<long> steps = {1, 1, 5, -1, -3, 70, -2, 1, 1, -64, 100, -1, 1, 30, -99, 1, 1, 1};
+    long at = 0;
+    t->goTop();
+    for (long step : steps) {
+        t->skip(step);
+        at += step;
+        ASSERT_EQ(dbf::trimName(t->str("CODIGO")), all[size_t(at)]) << "after a step of " << step;
+    }
+    // A seek in the middle of a walk, then on and back.
+    t->skip(3);
+    ASSERT_TRUE(t->seek(std::string("C250")));
+    t->skip(-1);
+    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C249");
+    t->skip(2);
+    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C251");
+    // Near the end: past it, and back to the last entry.
+    t->goBottom();
+    t->skip(-5);
+    t->skip(10);
+    EXPECT_TRUE(t->eof());
+    t->skip(-1);
+    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), all.back());
+    // Deleting records while walking forward hides them and keeps the walk going.
+    std::vector<std::string> kept;
+    int n = 0;
+    for (t->goTop(); !t->eof(); t->skip()) {
+        if (++n % 4 == 0)
+            t->deleteRecord();
+        else
+            kept.push_back(dbf::trimName(t->str("CODIGO")));
+    }
+    EXPECT_EQ(codes(*t), kept);
+    t->goBottom();
+    t->skip(-1);
+    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), kept[kept.size() - 2]);
+}
+
+TEST_F(TableOrders, AssigningTheKeyInTheMiddleOfAWalk) {
+    dbf::Table* t = clients(100);
+    t->createIndex("C:\\CLIENTES", byCode());
+    t->goTop();
+    t->skip(10);  // at C110
+    t->replace("CODIGO", "C155X");
+    t->skip();  // goes on from the record's new place
+    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C156");
+    t->skip(-2);
+    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C155");
 }
 
 TEST_F(TableOrders, CopiesFollowTheControllingOrder) {

@@ -1,5 +1,6 @@
-// Tables and memo files exchanged with independent readers and writers: Debian's python3-dbf
-// and python3-dbfread read what the engine writes, and the engine reads what python3-dbf writes.
+// Tables and memo files exchanged with independent readers and writers: Debian's python3-dbf,
+// python3-dbfread and Perl's XBase read what the engine writes, and the engine reads what
+// python3-dbf writes.
 #include <gtest/gtest.h>
 
 #include "dbf_fixture.h"
@@ -10,9 +11,9 @@ namespace {
 using dbf_test::DbfTest;
 using dbf_test::python;
 
-class InteropPython : public DbfTest {};
+class SharedWithOtherPrograms : public DbfTest {};
 
-TEST_F(InteropPython, ReadsAFoxProTableWithMemosWrittenByPythonDbf) {
+TEST_F(SharedWithOtherPrograms, ReadsAFoxProTableWithMemosWrittenByPythonDbf) {
     int status = -1;
     std::string out = python(R"(
 import dbf, datetime
@@ -64,7 +65,7 @@ t.close()
               "False 200 zzzzzzzzzz\n");
 }
 
-TEST_F(InteropPython, TablesAndMemosWrittenHereAreReadByDbfreadAndPythonDbf) {
+TEST_F(SharedWithOtherPrograms, TablesAndMemosWrittenHereAreReadByDbfreadAndPythonDbf) {
     db_->create("C:\\OURS.DBF", {{"CODIGO", 'C', 6, 0},
                                  {"VALOR", 'N', 12, 2},
                                  {"DATA", 'D', 8, 0},
@@ -114,7 +115,7 @@ for name in ('OURS.DBF', 'COPIA.DBF'):
               "dbf 3 [False, False, False]\n");
 }
 
-TEST_F(InteropPython, VisualFoxProBinaryTypesAreReadSafely) {
+TEST_F(SharedWithOtherPrograms, VisualFoxProBinaryTypesAreReadSafely) {
     int status = -1;
     std::string out = python(R"(
 import dbf, datetime
@@ -156,7 +157,36 @@ t.close()
               "'' 'abc'\n");
 }
 
-TEST_F(InteropPython, BlankFieldsAreReadAsEmptyByDbfread) {
+TEST_F(SharedWithOtherPrograms, PerlXBaseReadsTablesAndMemosWrittenHere) {
+    db_->create(
+        "C:\\PERL.DBF",
+        {{"NOME", 'C', 8, 0}, {"VALOR", 'N', 9, 2}, {"DATA", 'D', 8, 0}, {"OBS", 'M', 10, 0}});
+    dbf::Table* t = db_->use("C:\\PERL.DBF", "", true);
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(t->appendBlank());
+        t->replace("NOME", "P" + std::to_string(i));
+        t->replace("VALOR", -i * 2.5);
+        t->replace("DATA", rt::Date::fromYmd(2024, 2, 26 + i));
+        t->replaceMemo("OBS", std::string(size_t(i) * 40, char('o' + i)));
+    }
+    t->goTo(2);
+    t->deleteRecord();
+    db_->closeAll();
+    int status = -1;
+    std::string out = dbf_test::perl(R"(
+use XBase;
+my $t = XBase->new('PERL.DBF') or die XBase->errstr;
+for my $i (0 .. $t->last_record) {
+    my ($del, $nome, $valor, $data, $obs) = $t->get_record($i, 'NOME', 'VALOR', 'DATA', 'OBS');
+    print join('|', $del, $nome, $valor, $data, length($obs)), "\n";
+}
+)",
+                                     &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "0|P1|-2.5|20240227|40\n1|P2|-5|20240228|80\n0|P3|-7.5|20240229|120\n");
+}
+
+TEST_F(SharedWithOtherPrograms, BlankFieldsAreReadAsEmptyByDbfread) {
     db_->create("C:\\BLANK.DBF",
                 {{"C", 'C', 3, 0}, {"N", 'N', 5, 1}, {"D", 'D', 8, 0}, {"L", 'L', 1, 0}});
     dbf::Table* t = db_->use("C:\\BLANK.DBF");
