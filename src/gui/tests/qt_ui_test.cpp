@@ -169,14 +169,24 @@ TEST(QtUi, TipoMidiaKeepsTheLastSelectionAlsoOnEsc) {
     const Case cases[] = {{0, nullptr, Qt::Key_Escape, 1},  // 0 starts as the diskette
                           {3, nullptr, Qt::Key_Escape, 3},
                           {1, "radio102", Qt::Key_Escape, 2},
-                          {2, "radio104", Qt::Key_Return, 4}};
+                          {2, "radio104", Qt::Key_Return, 4},
+                          // A stored unit of no radio button's position selects none and stays,
+                          // so the transfer asks no letter; a selection still sets it.
+                          {5, nullptr, Qt::Key_Escape, 5},
+                          {-1, nullptr, Qt::Key_Return, -1},
+                          {7, "radio103", Qt::Key_Escape, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
         gui::QtUi ui;
         QString title, label;
+        int checkedAtStart = 0;
         whenModal([&](QWidget* w) {
             title = w->windowTitle();
             label = child<QRadioButton>(w, "radio101")->text();
+            for (int unit = 1; unit <= 4; ++unit) {
+                const std::string name = "radio10" + std::to_string(unit);
+                if (child<QRadioButton>(w, name.c_str())->isChecked()) checkedAtStart = unit;
+            }
             if (c.radio) QTest::mouseClick(child<QRadioButton>(w, c.radio), Qt::LeftButton);
             if (c.close == Qt::Key_Return) {
                 auto* ok = child<QPushButton>(w, "button210");
@@ -189,6 +199,7 @@ TEST(QtUi, TipoMidiaKeepsTheLastSelectionAlsoOnEsc) {
         int unit = c.unit;
         ui.tipoMidia(unit);
         EXPECT_EQ(unit, c.expected);
+        EXPECT_EQ(checkedAtStart, c.unit == 0 ? 1 : (c.unit >= 1 && c.unit <= 4 ? c.unit : 0));
         EXPECT_EQ(title, QStringLiteral("Unidade de Armazenamento"));
         EXPECT_EQ(label, QStringLiteral("Disquete (A:\\)"));
     }
