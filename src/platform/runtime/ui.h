@@ -74,7 +74,8 @@ public:
     virtual int payWinDos() = 0;
     // MENU_TRANS_BOFF's dialog: 201 generate, 202 restore, 299 or 0 close.
     virtual int menuTransBoff() = 0;
-    // TIPOMIDIA: edits the storage unit (1..4) in place.
+    // TIPOMIDIA: edits the storage unit in place: 0 starts on 1 (diskette); a unit outside 1..4
+    // selects no radio button and is kept unless the user selects one.
     virtual void tipoMidia(int& unit) = 0;
 
     // The error dialog: Quit, and Retry / Default when the error allows them.
