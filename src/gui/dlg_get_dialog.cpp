@@ -72,6 +72,9 @@ void DlgGetDialog::build(const QString& caption, const QString& prompt, int valu
     QString shownPrompt = promptWithColon(prompt);
     prompt_ = new QLabel(shownPrompt, this);
     prompt_->setTextFormat(Qt::PlainText);
+    // A prompt of more lines than its box holds shows its first line whole, as a static text
+    // does, instead of every line cut in half around the middle.
+    prompt_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     prompt_->setGeometry(12, 11, 6 * int(shownPrompt.size()) - 4, 15);
     nameWidget(prompt_, QStringLiteral("prompt"), shownPrompt);
 
