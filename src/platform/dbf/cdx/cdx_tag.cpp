@@ -9,6 +9,9 @@ namespace {
 
 constexpr size_t kMaxPending = 131072;
 constexpr int kMaxDepth = 40;  // deeper than any real tree: a page pointing back ends here
+// Decoded leaves kept for seeks, per tag: every leaf of an index of a few hundred thousand
+// short keys, a share of the leaves of larger ones.
+constexpr size_t kLeafCacheBytes = size_t(4) << 20;
 
 char fillFor(char keyType) {
     return keyType == 'N' || keyType == 'D' ? kBinaryFill : kCharFill;
@@ -34,6 +37,7 @@ void CdxTag::setKeyType(char keyType) {
     info_.keyType = keyType;
     codec_.setFill(fillFor(keyType));
     end_ = true;
+    dropLeafCache();  // the fill bytes of the decoded keys change with the type
 }
 
 bool CdxTag::guarded(const char* operation, const std::function<bool()>& body) {
@@ -62,6 +66,34 @@ void CdxTag::load(uint32_t page, Node& into) {
     codec_.decode(file_.page(page), page, into);
 }
 
+void CdxTag::dropLeafCache() {
+    leafCache_.clear();
+    leafCacheBytes_ = 0;
+}
+
+void CdxTag::loadLeafCached(uint32_t page, const uint8_t* bytes, Node& into) {
+    if (leafCacheVersion_ != file_.version()) {
+        dropLeafCache();
+        leafCacheVersion_ = file_.version();
+    }
+    if (auto it = leafCache_.find(page); it != leafCache_.end()) {
+        into = it->second;
+        return;
+    }
+    codec_.decode(bytes, page, into);
+    const size_t cost = sizeof(Node) + 32 + into.keys.size() + into.recnos.size() * 4;
+    // Over the budget, the oldest-hashed entries go: close to random eviction, which keeps a
+    // share of a large index's leaves cached however the seeks fall.
+    while (!leafCache_.empty() && leafCacheBytes_ + cost > kLeafCacheBytes) {
+        auto victim = leafCache_.begin();
+        leafCacheBytes_ -=
+            sizeof(Node) + 32 + victim->second.keys.size() + victim->second.recnos.size() * 4;
+        leafCache_.erase(victim);
+    }
+    leafCache_.emplace(page, into);
+    leafCacheBytes_ += cost;
+}
+
 void CdxTag::descend(const Before& before, std::vector<PathStep>* path, Node& leaf, Bound* low,
                      Bound* high) {
     if (low) *low = Bound();
@@ -78,7 +110,10 @@ void CdxTag::descend(const Before& before, std::vector<PathStep>* path, Node& le
         if (attributes > (kAttrRoot | kAttrLeaf))
             throw CdxError::corrupt("bad node type " + std::to_string(attributes));
         if (attributes & kAttrLeaf) {
-            load(page, leaf);
+            if (path)
+                load(page, leaf);
+            else
+                loadLeafCached(page, p, leaf);
             return;
         }
         uint32_t child;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cdx_error.h"
@@ -46,6 +47,7 @@ class CdxTag : public IndexOrder {
     void reset(uint32_t root) {
         root_ = root;
         end_ = true;
+        dropLeafCache();
     }
 
   private:
@@ -74,6 +76,11 @@ class CdxTag : public IndexOrder {
     bool guarded(const char* operation, const std::function<bool()>& body);
     std::string normalized(std::string_view key) const;
     void load(uint32_t page, Node& into);
+    // As load() for a leaf reached by a seek: seeks by code land again and again on the same
+    // few hundred leaves, so their decoded form is kept (bounded) while the file's pages stay
+    // as they were read.
+    void loadLeafCached(uint32_t page, const uint8_t* bytes, Node& into);
+    void dropLeafCache();
     // Descends to the leaf that holds the first entry not before the target; the interior
     // pages passed are kept in `path` when given.
     void descend(const Before& before, std::vector<PathStep>* path, Node& leaf,
@@ -107,6 +114,9 @@ class CdxTag : public IndexOrder {
     bool end_ = true;
     uint64_t steps_ = 0;
     std::vector<KeyEntry> pending_;
+    std::unordered_map<uint32_t, Node> leafCache_;
+    size_t leafCacheBytes_ = 0;
+    uint64_t leafCacheVersion_ = 0;  // the file's version() its entries were decoded at
 };
 
 }  // namespace dbf::cdx
