@@ -65,7 +65,21 @@ double readNumber(const FieldDef& f, std::string_view b) {
 }
 
 rt::Date readDate(const FieldDef& f, std::string_view b) {
-    if (f.type == 'D') return rt::Date::parseDtos(b).value_or(rt::Date());
+    if (f.type == 'D') {
+        // Eight digits, the common case, read in place; anything else by the full rules.
+        if (b.size() == 8) {
+            int v[8];
+            bool allDigits = true;
+            for (int i = 0; i < 8; ++i) {
+                v[i] = b[size_t(i)] - '0';
+                allDigits = allDigits && v[i] >= 0 && v[i] <= 9;
+            }
+            if (allDigits)
+                return rt::Date::fromYmd(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3],
+                                         v[4] * 10 + v[5], v[6] * 10 + v[7]);
+        }
+        return rt::Date::parseDtos(b).value_or(rt::Date());
+    }
     if (f.type == 'T' && b.size() == 8) {
         int32_t jdn = int32_t(readLe32(b.data()));
         return jdn > 0 ? rt::Date::fromJulian(jdn) : rt::Date();
