@@ -116,6 +116,15 @@ void writeDate(rt::Date date, char* out, int width) {
         std::memset(out, ' ', size_t(width));
         return;
     }
+    // Walks write the same day into several fields and records in a row: the last day's
+    // digits are kept.
+    thread_local int64_t lastDay = 0;
+    thread_local char lastDigits[8];
+    if (date.julian() == lastDay) {
+        std::memcpy(out, lastDigits, 8);
+        std::memset(out + 8, ' ', size_t(width - 8));
+        return;
+    }
     // Year, month and day from the Julian day in one pass (Fliegel & Van Flandern), written
     // as eight digits without going through a formatted print for every record.
     int64_t a = date.julian() + 32044;
@@ -141,6 +150,8 @@ void writeDate(rt::Date date, char* out, int width) {
         }
         at += p[1];
     }
+    lastDay = date.julian();
+    std::memcpy(lastDigits, out, 8);
     std::memset(out + 8, ' ', size_t(width - 8));
 }
 

@@ -17,8 +17,17 @@ char fillFor(char keyType) {
     return keyType == 'N' || keyType == 'D' ? kBinaryFill : kCharFill;
 }
 
+// Byte order of two runs of n bytes. Keys are short as a rule and differ early: a plain loop
+// beats a library call there.
+inline int compareBytes(const char* a, const char* b, size_t n) {
+    if (n > 16) return std::memcmp(a, b, n);
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return uint8_t(a[i]) < uint8_t(b[i]) ? -1 : 1;
+    return 0;
+}
+
 bool prefixBefore(std::string_view key, std::string_view prefix, bool orEqual) {
-    const int c = std::memcmp(key.data(), prefix.data(), prefix.size());
+    const int c = compareBytes(key.data(), prefix.data(), prefix.size());
     return orEqual ? c <= 0 : c < 0;
 }
 
@@ -71,15 +80,19 @@ void CdxTag::dropLeafCache() {
     leafCacheBytes_ = 0;
 }
 
-void CdxTag::loadLeafCached(uint32_t page, const uint8_t* bytes, Node& into) {
+bool CdxTag::cachedLeaf(uint32_t page, Node& into) {
     if (leafCacheVersion_ != file_.version()) {
         dropLeafCache();
         leafCacheVersion_ = file_.version();
     }
-    if (auto it = leafCache_.find(page); it != leafCache_.end()) {
-        into = it->second;
-        return;
-    }
+    auto it = leafCache_.find(page);
+    if (it == leafCache_.end()) return false;
+    into = it->second;
+    return true;
+}
+
+void CdxTag::loadLeafCached(uint32_t page, const uint8_t* bytes, Node& into) {
+    if (cachedLeaf(page, into)) return;
     codec_.decode(bytes, page, into);
     const size_t cost = sizeof(Node) + 32 + into.keys.size() + into.recnos.size() * 4;
     // Over the budget, the oldest-hashed entries go: close to random eviction, which keeps a
@@ -94,6 +107,7 @@ void CdxTag::loadLeafCached(uint32_t page, const uint8_t* bytes, Node& into) {
     leafCacheBytes_ += cost;
 }
 
+template <class Before>
 void CdxTag::descend(const Before& before, std::vector<PathStep>* path, Node& leaf, Bound* low,
                      Bound* high) {
     if (low) *low = Bound();
@@ -105,6 +119,7 @@ void CdxTag::descend(const Before& before, std::vector<PathStep>* path, Node& le
         if (page < kHeaderSize)
             throw CdxError::corrupt("page offset " + std::to_string(page) +
                                     " inside the file header");
+        if (!path && cachedLeaf(page, leaf)) return;
         const uint8_t* p = file_.page(page);
         const uint16_t attributes = NodeCodec::attributesOf(p);
         if (attributes > (kAttrRoot | kAttrLeaf))
@@ -272,7 +287,7 @@ bool CdxTag::prev() {
 }
 
 bool CdxTag::physicalSeek(std::string_view prefix, bool after) {
-    const Before before = [&](std::string_view k, uint32_t) {
+    const auto before = [&](std::string_view k, uint32_t) {
         return prefixBefore(k, prefix, after);
     };
     descend(before, nullptr, cur_);

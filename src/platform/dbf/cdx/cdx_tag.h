@@ -70,8 +70,9 @@ class CdxTag : public IndexOrder {
         size_t bytes = 0;        // upper estimate of its encoded size
         bool appendOnly = true;  // every addition went after the last entry of the last leaf
     };
-    // Entry order used to descend: true when (key, recno) of the entry comes before the target.
-    using Before = std::function<bool(std::string_view key, uint32_t recno)>;
+    // Entry order used to descend: a callable (std::string_view key, uint32_t recno) -> bool,
+    // true when (key, recno) of the entry comes before the target. A template parameter, so
+    // that the comparisons of a seek are inlined.
 
     bool guarded(const char* operation, const std::function<bool()>& body);
     std::string normalized(std::string_view key) const;
@@ -80,9 +81,12 @@ class CdxTag : public IndexOrder {
     // few hundred leaves, so their decoded form is kept (bounded) while the file's pages stay
     // as they were read.
     void loadLeafCached(uint32_t page, const uint8_t* bytes, Node& into);
+    // The decoded leaf at `page` when it is cached (and so still a leaf as it was read).
+    bool cachedLeaf(uint32_t page, Node& into);
     void dropLeafCache();
     // Descends to the leaf that holds the first entry not before the target; the interior
     // pages passed are kept in `path` when given.
+    template <class Before>
     void descend(const Before& before, std::vector<PathStep>* path, Node& leaf,
                  Bound* low = nullptr, Bound* high = nullptr);
     void storeHot(HotLeaf& hot);
