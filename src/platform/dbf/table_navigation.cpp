@@ -121,6 +121,20 @@ bool TableImpl::syncCursor() {
 }
 
 namespace {
+// A tag does not record its key type and the index file can only guess it from the stored
+// keys, which an empty tag does not have (and which may mislead: whole numbers that look like
+// days, dates that are all blank). The field a bare key expression names settles it. A numeric
+// or date key is 8 bytes and a logical one 1: a tag of another length on such a field holds
+// some other form of key, and the file's own reading stands.
+void adoptFieldKeyType(IndexOrder& order, const std::vector<FieldDef>& fields) {
+    const TagInfo& info = order.info();
+    const char type = keyTypeOfExpression(info.keyExpression, info.keyLength, fields);
+    if (type == '\0' || type == info.keyType) return;
+    if ((type == 'N' || type == 'D') && info.keyLength != 8) return;
+    if (type == 'L' && info.keyLength != 1) return;
+    order.setKeyType(type);
+}
+
 void checkIndexRecno(uint32_t recno, uint32_t count, const std::string& file) {
     if (recno == 0 || recno > count)
         throwCorrupt(file, "index entry for record " + std::to_string(recno) +
@@ -398,8 +412,10 @@ void TableImpl::addIndex(const std::string& hostPath, std::unique_ptr<IndexFile>
     commit();
     OpenIndex idx;
     idx.hostPath = hostPath;
-    for (int i = 0; i < file->orderCount(); ++i)
+    for (int i = 0; i < file->orderCount(); ++i) {
+        adoptFieldKeyType(file->order(i), header_.fields);
         idx.slots.push_back({&file->order(i), {}, {}, hostPath});
+    }
     idx.file = std::move(file);
     const int first = orderCount() + 1;
     const bool hasOrders = !idx.slots.empty();
