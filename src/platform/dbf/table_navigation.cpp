@@ -48,6 +48,25 @@ void TableImpl::refreshIfShared() {
     if (!exclusive_ && !dirty_) store_->refreshCount();
 }
 
+void TableImpl::refreshForJump(bool recount) {
+    if (exclusive_ || dirty_) return;
+    if (recount) store_->refreshCount();
+    store_->invalidate();
+}
+
+void TableImpl::refreshIndexes(bool controllingOnly) {
+    if (exclusive_ || indexes_.empty()) return;
+    settleCursor();
+    OrderSlot* s = controlling();
+    if (controllingOnly && !s) return;
+    const bool onEntry = cursorSynced_ && s && !s->order->atEnd();
+    const std::string key = onEntry ? std::string(s->order->key()) : std::string();
+    for (auto& idx : indexes_)
+        if (!controllingOnly || idx.hostPath == s->file) idx.file->refresh();
+    // A file that changed leaves its cursors at the end: back to the entry, found by its key.
+    if (onEntry && s->order->atEnd()) cursorSynced_ = s->order->find(key, recno_);
+}
+
 uint32_t TableImpl::recCount() {
     refreshIfShared();
     return store_->recCount();
@@ -247,7 +266,8 @@ bool TableImpl::firstVisibleBackward() {
 void TableImpl::goTop() {
     commit();
     found_ = false;
-    refreshIfShared();
+    refreshForJump(true);
+    refreshIndexes(true);
     if (!rawFirst() || !firstVisibleForward()) {
         toEof();
         bof_ = true;
@@ -259,7 +279,8 @@ void TableImpl::goTop() {
 void TableImpl::goBottom() {
     commit();
     found_ = false;
-    refreshIfShared();
+    refreshForJump(true);
+    refreshIndexes(true);
     if (!rawLast() || !firstVisibleBackward()) {
         toEof();
         bof_ = true;
@@ -272,6 +293,8 @@ void TableImpl::skip(long count) {
     commit();
     found_ = false;
     if (count == 0) {
+        // The current record read again, as another program may have changed it.
+        if (!exclusive_) store_->invalidate();
         if (!eof_) load(recno_);
         return;
     }
@@ -320,7 +343,7 @@ void TableImpl::skip(long count) {
 void TableImpl::goTo(uint32_t recno) {
     commit();
     found_ = false;
-    if (recno > store_->recCount()) refreshIfShared();
+    refreshForJump(recno > store_->recCount());
     if (recno == 0 || recno > store_->recCount()) {
         toEof();
         bof_ = store_->recCount() == 0;
@@ -373,6 +396,8 @@ bool TableImpl::seek(const KeyValue& key) {
         enc = encodeKey(key, info.keyType, info.keyLength);
     }
     settleCursor();
+    refreshForJump(false);  // an entry past the known records reads the count again below
+    refreshIndexes(true);
     IndexOrder& ord = *s->order;
     ord.seek(enc);
     while (!ord.atEnd()) {
@@ -461,6 +486,7 @@ void TableImpl::setOrder(int order) {
     }
     order_ = order;
     cursorSynced_ = false;
+    refreshIndexes(true);
 }
 
 void TableImpl::createIndex(const std::string& hostPath, const IndexSpec& spec) {
