@@ -104,7 +104,7 @@ void ClientTextExport::openSources() {
     ctx_.db.use(".\\APY\\CADTTP.DBF", "CADTTP");
     keepRecordOrder("CADTTP");
 
-    const std::string dateField = byEmission_ ? "DATEMI" : "DATVEN";
+    const std::string dateField = byEmission_ ? "DATEMI" : "DATVEN";  // kept by the filter
     auto inPeriod = [dateField, first = first_, last = last_](const dbf::Table& t) {
         const rt::Date d = t.date(dateField);
         return !d.empty() && first <= d && d <= last;
@@ -135,23 +135,62 @@ void ClientTextExport::copyOut(const std::string& baseName) {
     message_ += prefix + ".TXT" + kCrLf;
 }
 
+// Field names built once: the engine takes names as strings, and the title walks name ten
+// fields for each of up to millions of records.
+namespace name {
+const std::string NUMTIT = "NUMTIT", CODFOR = "CODFOR", CODCLI = "CODCLI", DATEMI = "DATEMI",
+                  DATVEN = "DATVEN", VALOR = "VALOR", CODIGO = "CODIGO", NOME = "NOME",
+                  TIPOCLI = "TIPOCLI", ENDERECO = "ENDERECO", BAIRRO = "BAIRRO", ESTADO = "ESTADO",
+                  CIDADE = "CIDADE", CEP = "CEP", CGC = "CGC", INSC = "INSC", CONTATO = "CONTATO",
+                  TELEX = "TELEX", DESCRICAO = "DESCRICAO";
+const std::string E2_NUM = "E2_NUM", E2_FORNECE = "E2_FORNECE", E2_NOMFOR = "E2_NOMFOR",
+                  E2_EMISSAO = "E2_EMISSAO", E2_VENCTO = "E2_VENCTO", E2_VENCREA = "E2_VENCREA",
+                  E2_VALOR = "E2_VALOR", E2_VLCRUZ = "E2_VLCRUZ", E2_LFFORMA = "E2_LFFORMA";
+const std::string E1_NUM = "E1_NUM", E1_CLIENTE = "E1_CLIENTE", E1_NOMCLI = "E1_NOMCLI",
+                  E1_EMISSAO = "E1_EMISSAO", E1_VENCTO = "E1_VENCTO", E1_VENCREA = "E1_VENCREA",
+                  E1_VALOR = "E1_VALOR", E1_VLCRUZ = "E1_VLCRUZ";
+const std::string A2_COD = "A2_COD", A2_NOME = "A2_NOME", A2_NREDUZ = "A2_NREDUZ",
+                  A2_END = "A2_END", A2_BAIRRO = "A2_BAIRRO", A2_EST = "A2_EST", A2_MUN = "A2_MUN",
+                  A2_ESTADO = "A2_ESTADO", A2_CEP = "A2_CEP", A2_CGC = "A2_CGC",
+                  A2_INSCR = "A2_INSCR", A2_CODPAIS = "A2_CODPAIS";
+const std::string A1_COD = "A1_COD", A1_NOME = "A1_NOME", A1_PESSOA = "A1_PESSOA",
+                  A1_NREDUZ = "A1_NREDUZ", A1_TIPO = "A1_TIPO", A1_END = "A1_END",
+                  A1_EST = "A1_EST", A1_MUN = "A1_MUN", A1_BAIRRO = "A1_BAIRRO",
+                  A1_ESTADO = "A1_ESTADO", A1_CEP = "A1_CEP", A1_CONTATO = "A1_CONTATO",
+                  A1_INSCR = "A1_INSCR", A1_CODPAIS = "A1_CODPAIS", A1_EMAIL = "A1_EMAIL";
+const std::string A4_COD = "A4_COD", A4_NOME = "A4_NOME";
+}  // namespace name
+
+// A text field's bytes into a reused buffer, after an optional prefix: no allocation once the
+// buffer has grown to the widest field.
+const std::string& text(std::string& buffer, std::string_view bytes, std::string_view prefix = {}) {
+    buffer.assign(prefix);
+    buffer.append(bytes);
+    return buffer;
+}
+
 void ClientTextExport::writePayables() {
     dbf::Table& work = createWorkTable(layout::kPayables);
     openSources();
     dbf::Table& titles = ctx_.db.area("CADTTP");
     dbf::Table& suppliers = ctx_.db.area("CADFOR");
+    const std::string one = "1";
+    std::string code, buffer;
     for (titles.goTop(); !titles.eof(); titles.skip()) {
-        suppliers.seek(dbf::KeyValue(titles.str("CODFOR")));
+        code.assign(titles.view(name::CODFOR));
+        suppliers.seek(dbf::KeyValue(code));
+        const rt::Date due = titles.date(name::DATVEN);
+        const double value = titles.num(name::VALOR);
         work.appendBlank();
-        work.replace("E2_NUM", titles.str("NUMTIT"));
-        work.replace("E2_FORNECE", "0" + titles.str("CODFOR"));
-        work.replace("E2_NOMFOR", suppliers.str("NOME"));  // blanks when not found
-        work.replace("E2_EMISSAO", titles.date("DATEMI"));
-        work.replace("E2_VENCTO", titles.date("DATVEN"));
-        work.replace("E2_VENCREA", titles.date("DATVEN"));
-        work.replace("E2_VALOR", titles.num("VALOR"));
-        work.replace("E2_VLCRUZ", titles.num("VALOR"));
-        work.replace("E2_LFFORMA", "1");
+        work.replace(name::E2_NUM, text(buffer, titles.view(name::NUMTIT)));
+        work.replace(name::E2_FORNECE, text(buffer, code, "0"));
+        work.replace(name::E2_NOMFOR, text(buffer, suppliers.view(name::NOME)));  // blank: none
+        work.replace(name::E2_EMISSAO, titles.date(name::DATEMI));
+        work.replace(name::E2_VENCTO, due);
+        work.replace(name::E2_VENCREA, due);
+        work.replace(name::E2_VALOR, value);
+        work.replace(name::E2_VLCRUZ, value);
+        work.replace(name::E2_LFFORMA, one);
     }
     copyOut("PAGAR_" + first_.dtos() + "_" + last_.dtos());
 }
@@ -162,17 +201,21 @@ void ClientTextExport::writeReceivables() {
     dbf::Table& work = createWorkTable(layout::kReceivables);
     dbf::Table& titles = ctx_.db.area("CADTTR");
     dbf::Table& clients = ctx_.db.area("CADCLI");
+    std::string code, buffer;
     for (titles.goTop(); !titles.eof(); titles.skip()) {
-        clients.seek(dbf::KeyValue(titles.str("CODCLI")));
+        code.assign(titles.view(name::CODCLI));
+        clients.seek(dbf::KeyValue(code));
+        const rt::Date due = titles.date(name::DATVEN);
+        const double value = titles.num(name::VALOR);
         work.appendBlank();
-        work.replace("E1_NUM", titles.str("NUMTIT"));
-        work.replace("E1_CLIENTE", "0" + titles.str("CODCLI"));
-        work.replace("E1_NOMCLI", clients.str("NOME"));
-        work.replace("E1_EMISSAO", titles.date("DATEMI"));
-        work.replace("E1_VENCTO", titles.date("DATVEN"));
-        work.replace("E1_VENCREA", titles.date("DATVEN"));
-        work.replace("E1_VALOR", titles.num("VALOR"));
-        work.replace("E1_VLCRUZ", titles.num("VALOR"));
+        work.replace(name::E1_NUM, text(buffer, titles.view(name::NUMTIT)));
+        work.replace(name::E1_CLIENTE, text(buffer, code, "0"));
+        work.replace(name::E1_NOMCLI, text(buffer, clients.view(name::NOME)));
+        work.replace(name::E1_EMISSAO, titles.date(name::DATEMI));
+        work.replace(name::E1_VENCTO, due);
+        work.replace(name::E1_VENCREA, due);
+        work.replace(name::E1_VALOR, value);
+        work.replace(name::E1_VLCRUZ, value);
     }
     copyOut("RECEBER_" + first_.dtos() + "_" + last_.dtos());
 }
@@ -181,22 +224,24 @@ void ClientTextExport::writeSuppliers() {
     workName_ = drawWorkName();
     dbf::Table& work = createWorkTable(layout::kSuppliers);
     dbf::Table& suppliers = ctx_.db.area("CADFOR");
+    const std::string country(layout::kCountryBrazil);
+    std::string nome, state, buffer;
     for (suppliers.goTop(); !suppliers.eof(); suppliers.skip()) {
-        const std::string name = suppliers.str("NOME");
-        const std::string state = suppliers.str("ESTADO");
+        nome.assign(suppliers.view(name::NOME));
+        state.assign(suppliers.view(name::ESTADO));
         work.appendBlank();
-        work.replace("A2_COD", "0" + suppliers.str("CODIGO"));
-        work.replace("A2_NOME", name);
-        work.replace("A2_NREDUZ", name);
-        work.replace("A2_END", suppliers.str("ENDERECO"));
-        work.replace("A2_BAIRRO", suppliers.str("BAIRRO"));
-        work.replace("A2_EST", state);
-        work.replace("A2_MUN", suppliers.str("CIDADE"));
-        work.replace("A2_ESTADO", NOMEEST(state));
-        work.replace("A2_CEP", suppliers.str("CEP"));
-        work.replace("A2_CGC", suppliers.str("CGC"));
-        work.replace("A2_INSCR", suppliers.str("INSC"));
-        work.replace("A2_CODPAIS", std::string(layout::kCountryBrazil));
+        work.replace(name::A2_COD, text(buffer, suppliers.view(name::CODIGO), "0"));
+        work.replace(name::A2_NOME, nome);
+        work.replace(name::A2_NREDUZ, nome);
+        work.replace(name::A2_END, text(buffer, suppliers.view(name::ENDERECO)));
+        work.replace(name::A2_BAIRRO, text(buffer, suppliers.view(name::BAIRRO)));
+        work.replace(name::A2_EST, state);
+        work.replace(name::A2_MUN, text(buffer, suppliers.view(name::CIDADE)));
+        work.replace(name::A2_ESTADO, NOMEEST(state));
+        work.replace(name::A2_CEP, text(buffer, suppliers.view(name::CEP)));
+        work.replace(name::A2_CGC, text(buffer, suppliers.view(name::CGC)));
+        work.replace(name::A2_INSCR, text(buffer, suppliers.view(name::INSC)));
+        work.replace(name::A2_CODPAIS, country);
     }
     copyOut("FORNECEDORES");
 }
@@ -205,25 +250,27 @@ void ClientTextExport::writeClients() {
     workName_ = drawWorkName();
     dbf::Table& work = createWorkTable(layout::kClients);
     dbf::Table& clients = ctx_.db.area("CADCLI");
+    const std::string country(layout::kCountryBrazil), blank = " ";
+    std::string nome, state, buffer;
     for (clients.goTop(); !clients.eof(); clients.skip()) {
-        const std::string name = clients.str("NOME");
-        const std::string state = clients.str("ESTADO");
+        nome.assign(clients.view(name::NOME));
+        state.assign(clients.view(name::ESTADO));
         work.appendBlank();
-        work.replace("A1_COD", "0" + clients.str("CODIGO"));
-        work.replace("A1_NOME", name);
-        work.replace("A1_PESSOA", clients.str("TIPOCLI"));
-        work.replace("A1_NREDUZ", name);
-        work.replace("A1_TIPO", " ");
-        work.replace("A1_END", clients.str("ENDERECO"));
-        work.replace("A1_EST", state);
-        work.replace("A1_MUN", clients.str("CIDADE"));
-        work.replace("A1_BAIRRO", clients.str("BAIRRO"));
-        work.replace("A1_ESTADO", NOMEEST(state));
-        work.replace("A1_CEP", clients.str("CEP"));
-        work.replace("A1_CONTATO", clients.str("CONTATO"));
-        work.replace("A1_INSCR", clients.str("INSC"));
-        work.replace("A1_CODPAIS", std::string(layout::kCountryBrazil));
-        work.replace("A1_EMAIL", clients.str("TELEX"));
+        work.replace(name::A1_COD, text(buffer, clients.view(name::CODIGO), "0"));
+        work.replace(name::A1_NOME, nome);
+        work.replace(name::A1_PESSOA, text(buffer, clients.view(name::TIPOCLI)));
+        work.replace(name::A1_NREDUZ, nome);
+        work.replace(name::A1_TIPO, blank);
+        work.replace(name::A1_END, text(buffer, clients.view(name::ENDERECO)));
+        work.replace(name::A1_EST, state);
+        work.replace(name::A1_MUN, text(buffer, clients.view(name::CIDADE)));
+        work.replace(name::A1_BAIRRO, text(buffer, clients.view(name::BAIRRO)));
+        work.replace(name::A1_ESTADO, NOMEEST(state));
+        work.replace(name::A1_CEP, text(buffer, clients.view(name::CEP)));
+        work.replace(name::A1_CONTATO, text(buffer, clients.view(name::CONTATO)));
+        work.replace(name::A1_INSCR, text(buffer, clients.view(name::INSC)));
+        work.replace(name::A1_CODPAIS, country);
+        work.replace(name::A1_EMAIL, text(buffer, clients.view(name::TELEX)));
     }
     copyOut("CLIENTES");
 }
@@ -232,10 +279,11 @@ void ClientTextExport::writeCarriers() {
     workName_ = drawWorkName();
     dbf::Table& work = createWorkTable(layout::kCarriers);
     dbf::Table& carriers = ctx_.db.area("CADTRA");
+    std::string buffer;
     for (carriers.goTop(); !carriers.eof(); carriers.skip()) {
         work.appendBlank();
-        work.replace("A4_COD", "000" + carriers.str("CODIGO"));
-        work.replace("A4_NOME", carriers.str("DESCRICAO"));
+        work.replace(name::A4_COD, text(buffer, carriers.view(name::CODIGO), "000"));
+        work.replace(name::A4_NOME, text(buffer, carriers.view(name::DESCRICAO)));
     }
     copyOut("TRANSPORTADORAS");
 }

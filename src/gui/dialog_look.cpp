@@ -18,6 +18,17 @@ void centreOnScreen(QWidget* window) {
     window->move(area.center() - QPoint(outer.width() / 2, outer.height() / 2));
 }
 
+QFont templateFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Shell Dlg 2"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arial")});
+    font.setStyleHint(QFont::SansSerif);
+    // 8 points at the 96 dpi the layouts assume: 11 pixels, in a line 13 pixels high.
+    font.setPixelSize(11);
+    return font;
+}
+
 QPixmap okPicture(const QSize& size) {
     QPixmap pix(size);
     pix.fill(Qt::transparent);

@@ -2,6 +2,7 @@
 // Small pieces the dialogs share: centring on the screen, the drawn "OK" picture of the
 // bitmap buttons, and naming a widget for tests and screen readers in one call.
 // Dialog sizes given in pixels are those of the client area; the window manager adds its frame.
+#include <QFont>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -10,6 +11,11 @@ namespace gui {
 
 // Centres a top-level widget on the screen it belongs to (the owner's, else the primary).
 void centreOnScreen(QWidget* window);
+
+// The 8-point sans-serif dialog font that the dialog-unit layouts (dialog_units.h) were drawn
+// for: the dialogs built from templates use it, so their texts fit whatever font the desktop
+// gives other windows.
+QFont templateFont();
 
 // The picture of the "OK" bitmap buttons: a green tick and the word OK, drawn by code.
 QPixmap okPicture(const QSize& size);

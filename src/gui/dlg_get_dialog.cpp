@@ -64,12 +64,17 @@ void DlgGetDialog::build(const QString& caption, const QString& prompt, int valu
     setWindowTitle(caption);
     nameWidget(this, QStringLiteral("DLGGET"), caption);
     setModal(true);
+    setFont(templateFont());  // the pixel sizes below were drawn for it
 
     int n = std::max<int>(int(prompt.trimmed().size()), valueLength);
     setFixedSize(widthFor(n), 135);
 
     QString shownPrompt = promptWithColon(prompt);
     prompt_ = new QLabel(shownPrompt, this);
+    prompt_->setTextFormat(Qt::PlainText);
+    // A prompt of more lines than its box holds shows its first line whole, as a static text
+    // does, instead of every line cut in half around the middle.
+    prompt_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     prompt_->setGeometry(12, 11, 6 * int(shownPrompt.size()) - 4, 15);
     nameWidget(prompt_, QStringLiteral("prompt"), shownPrompt);
 

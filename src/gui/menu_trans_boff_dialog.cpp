@@ -12,6 +12,7 @@ MenuTransBoffDialog::MenuTransBoffDialog(QWidget* parent) : QDialog(parent) {
     nameWidget(this, QStringLiteral("MENUTRANBOFF"), windowTitle());
     setModal(true);
     resize(du::size(231, 86));
+    setFont(templateFont());
 
     struct Item {
         int id;

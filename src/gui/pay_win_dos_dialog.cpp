@@ -19,6 +19,7 @@ PayWinDosDialog::PayWinDosDialog(QWidget* parent) : QDialog(parent) {
     nameWidget(this, QStringLiteral("PAYWINDOS"), windowTitle());
     setModal(true);
     setFixedSize(320, 180);
+    setFont(templateFont());
 
     auto* dos = new EnterButton(QStringLiteral("Versão DOS"), this);
     dos->setGeometry(30, 18, 100, 15);

@@ -18,6 +18,7 @@ PeriodoDialog::PeriodoDialog(rt::Date initial, rt::Date final, QWidget* parent)
     setWindowTitle(QStringLiteral("Período"));
     nameWidget(this, QStringLiteral("PERIODO"), QStringLiteral("Período"));
     resize(du::size(132, 86));
+    setFont(templateFont());
 
     auto* frame = new QFrame(this);
     frame->setFrameStyle(QFrame::Box | QFrame::Plain);

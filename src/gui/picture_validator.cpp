@@ -23,15 +23,22 @@ PictureValidator::PictureValidator(const QString& picture, bool number, QObject*
 QValidator::State PictureValidator::validate(QString& input, int& pos) const {
     if (!template_.isEmpty() && input.size() > template_.size()) return Invalid;
     if (number_) {
-        bool point = false;
+        // A template without a point takes whole numbers only, and one with a point no more
+        // decimals than it shows: "999" must not let 1.5 through as a code.
+        const qsizetype templatePoint = template_.indexOf(QLatin1Char('.'));
+        const bool pointAllowed = template_.isEmpty() || templatePoint >= 0;
+        const qsizetype decimals = templatePoint < 0 ? 0 : template_.size() - templatePoint - 1;
+        qsizetype point = -1;
         for (qsizetype i = 0; i < input.size(); ++i) {
             QChar c = input[i];
             if (c == QLatin1Char('-') && i == 0) continue;
-            if (c == QLatin1Char('.') && !point) {
-                point = true;
+            if (c == QLatin1Char('.') && point < 0 && pointAllowed) {
+                point = i;
                 continue;
             }
-            if (!c.isDigit() || c.unicode() > 127) return Invalid;
+            if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9'))) return Invalid;
+            if (templatePoint >= 0 && (point >= 0 ? i - point > decimals : i >= templatePoint))
+                return Invalid;
         }
         return Acceptable;
     }

@@ -61,6 +61,8 @@ void QtUi::message(rt::BoxKind kind, const std::string& text, const std::string&
                              : kind == rt::BoxKind::Exclamation ? QMessageBox::Warning
                                                                 : QMessageBox::Information;
     QMessageBox box(icon, q(title), q(text), QMessageBox::Ok, owner_);
+    // Shown as given: file names and typed values are text, never markup.
+    box.setTextFormat(Qt::PlainText);
     nameWidget(&box, QStringLiteral("messageBox"), q(title));
     box.button(QMessageBox::Ok)->setObjectName(QStringLiteral("ok"));
     box.exec();
@@ -69,6 +71,7 @@ void QtUi::message(rt::BoxKind kind, const std::string& text, const std::string&
 bool QtUi::yesNo(const std::string& text, const std::string& title, bool defaultYes) {
     QMessageBox box(QMessageBox::Question, q(title), q(text), QMessageBox::Yes | QMessageBox::No,
                     owner_);
+    box.setTextFormat(Qt::PlainText);
     nameWidget(&box, QStringLiteral("yesNoBox"), q(title));
     box.button(QMessageBox::Yes)->setObjectName(QStringLiteral("yes"));
     box.button(QMessageBox::No)->setObjectName(QStringLiteral("no"));

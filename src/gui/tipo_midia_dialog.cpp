@@ -11,12 +11,13 @@
 namespace gui {
 
 TipoMidiaDialog::TipoMidiaDialog(int unit, QWidget* parent)
-    : QDialog(parent), unit_(unit >= 1 && unit <= 4 ? unit : 1) {
+    : QDialog(parent), unit_(unit == 0 ? 1 : unit) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("Unidade de Armazenamento"));
     nameWidget(this, QStringLiteral("TIPOMIDIA"), windowTitle());
     setModal(true);
     resize(du::size(123, 108));
+    setFont(templateFont());
 
     auto* frame = new QFrame(this);
     frame->setFrameStyle(QFrame::Box | QFrame::Sunken);  // the light frame
@@ -54,7 +55,8 @@ TipoMidiaDialog::TipoMidiaDialog(int unit, QWidget* parent)
     ok->setShortcut(QKeySequence(QStringLiteral("Alt+O")));  // the "&OK" of its text
     nameWidget(ok, QStringLiteral("button210"), QStringLiteral("OK"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    group->button(unit_)->setFocus();
+    // The selected radio button has the focus; with none selected, the first one.
+    (group->button(unit_) ? group->button(unit_) : group->button(1))->setFocus();
 }
 
 }  // namespace gui

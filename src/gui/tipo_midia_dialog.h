@@ -1,7 +1,8 @@
 #pragma once
 // TIPOMIDIA: the storage unit, radio buttons 101..104 (diskette, pen-drive, rewritable CD, disk
 // unit) and the OK button 210. Selecting a radio button sets the unit at once, so Esc keeps the
-// last selection as well; a unit outside 1..4 starts as 1.
+// last selection as well. A unit of 0 starts as 1 (diskette); any other unit outside 1..4 shows
+// no radio button selected and stays as it is unless one is selected.
 #include <QDialog>
 
 class QRadioButton;

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <exception>
 
 #include "dialog_look.h"
@@ -18,6 +20,7 @@ WaitWindow::WaitWindow(const QString& text, const QString& title, QWidget* paren
     nameWidget(this, QStringLiteral("waitWindow"), title);
     setWindowModality(Qt::ApplicationModal);
     label_ = new QLabel(text, this);
+    label_->setTextFormat(Qt::PlainText);  // paths and names, never markup
     label_->setAlignment(Qt::AlignCenter);
     nameWidget(label_, QStringLiteral("waitText"), text);
     auto* layout = new QVBoxLayout(this);
@@ -31,8 +34,13 @@ void WaitWindow::run(const std::function<void()>& action) {
     centreOnScreen(this);
     show();
     raise();
-    // Paint it before the work starts: the work runs on this thread.
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The work runs on this thread and paints nothing: wait until the window system has put
+    // the window on the screen (mapping is asynchronous on some), then paint it once.
+    QElapsedTimer shown;
+    shown.start();
+    do {
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    } while (!(windowHandle() && windowHandle()->isExposed()) && shown.elapsed() < 1000);
     repaint();
     std::exception_ptr failure;
     running_ = true;

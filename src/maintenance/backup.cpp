@@ -1,6 +1,7 @@
 #include "backup.h"
 
 #include <ctime>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -59,12 +60,16 @@ std::string join(const std::string& folder, const std::string& name) {
     return folder + "\\" + name;
 }
 
-// The chooser may answer with a host path; the backup works with the system's own form, which
-// is also what DIRBKP.MEM keeps for the other workstations.
-std::string systemForm(Context& ctx, const std::string& answer) {
-    if (answer.empty() || answer.front() != '/') return answer;
-    if (auto mapped = ctx.os.systemPath(answer)) return *mapped;
-    return answer;
+// The folder chooser speaks host paths; the backup works with the system's own form, which is
+// also what DIRBKP.MEM keeps for the other workstations. A folder kept from a drive this
+// workstation does not have proposes nothing.
+std::string hostForm(Context& ctx, const std::string& folder) {
+    if (folder.empty()) return {};
+    try {
+        return ctx.os.hostPath(folder);
+    } catch (const std::invalid_argument&) {
+        return {};
+    }
 }
 
 // Deletes BACKUP.MEM on every way out of the manual backup once it has been written,
@@ -158,9 +163,11 @@ void BACKUPVD(Context& ctx) {
 
     if (ctx.os.fileExists(kFolderSetting)) rt::MEMRESTORE(deps, kFolderSetting);
     // CDIRBKP holds code page 1252 like every settings file; the chooser speaks UTF-8.
-    const std::string proposed = rt::ansiToUtf8(ctx.vars.text("CDIRBKP"));
+    const std::string proposed = hostForm(ctx, rt::ansiToUtf8(ctx.vars.text("CDIRBKP")));
+    const std::string answer = ctx.ui.chooseFolder("Informe a pasta de destino", proposed);
+    // The root drive holds every host folder, so only a cancelled chooser gives no folder.
     const std::string chosen =
-        systemForm(ctx, ctx.ui.chooseFolder("Informe a pasta de destino", proposed));
+        answer.empty() ? std::string() : ctx.os.systemPath(answer).value_or(std::string());
     ctx.vars.assign("CDIRBKP", rt::utf8ToAnsi(chosen));
     if (chosen.empty()) return;
     rt::MEMSAVE(deps, kFolderSetting, "CDIRBKP");

@@ -12,7 +12,7 @@ namespace maintenance {
 void BACKUPVD(Context& ctx);   // the backup button
 void BACKUPVD2(Context& ctx);  // the exit-time procedure (BACKUPVD2$ of the original system)
 
-// Copies the current table to a new table at `target` (".DBF" added to a bare name): every
+// Copies the current table to a new table at `target` (".dbf" added to a bare name): every
 // field, the records that are not deleted, in current order, with its memo file where it has
 // memo fields and without any index. The copy is written under a temporary name in the target's
 // folder and renamed into place only when complete, so a failed copy leaves an earlier copy of

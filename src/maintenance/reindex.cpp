@@ -107,7 +107,12 @@ void INDEXA(Context& ctx, const std::string& programName) {
     }
     const std::string& program = hasWindows ? d.windowsProgram : d.dosProgram;
     const std::string folder = wayBack == "\\" ? "" : wayBack;
-    ctx.os.startProgram(folder + "\\" + program + " INDEXA");
+    // The command line is split at blanks: a launcher folder such as "\SISTEMAS VD" would
+    // otherwise start "\SISTEMAS" (or nothing) in place of the module program, so a path with a
+    // blank is quoted.
+    std::string path = folder + "\\" + program;
+    if (path.find(' ') != std::string::npos) path = "\"" + path + "\"";
+    ctx.os.startProgram(path + " INDEXA");
     ctx.os.changeDir(wayBack);
 }
 

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
 #include <variant>
 
 #include "platform/context/context.h"
@@ -14,6 +17,9 @@ namespace maintenance {
 namespace {
 
 constexpr const char* kBatch = "COPIBOFF.BAT";
+// Run by its path in the installation directory: a bare name would be looked for in the
+// launcher's program folder first, where a stray batch file of that name could run instead.
+constexpr const char* kBatchHere = ".\\COPIBOFF.BAT";
 constexpr const char* kUnitFile = "TipMidia.MEM";
 constexpr const char* kUnitFileBase = "TipMidia";  // MEMSAVE adds ".mem"
 constexpr const char* kUnitVar = "NTIPMIDIA";
@@ -98,6 +104,16 @@ bool checkStorageUnit(Context& ctx, int unit, const std::string& localArchive,
     return true;
 }
 
+// Whether two of the system's paths name one existing file.
+bool sameFile(Context& ctx, const std::string& a, const std::string& b) {
+    try {
+        std::error_code ec;
+        return std::filesystem::equivalent(ctx.os.hostPath(a), ctx.os.hostPath(b), ec);
+    } catch (const std::invalid_argument&) {
+        return false;
+    }
+}
+
 // Copies the archive, keeping its times; a failure goes to the error dialog with Retry.
 bool copyArchive(Context& ctx, const std::string& from, const std::string& to) {
     return ctx.errors.retryLoop([&] { return ctx.os.copyFile(from, to) == os::CopyResult::Ok; },
@@ -147,6 +163,13 @@ bool offerCopy(Context& ctx, char currentDrive, const std::string& installPath) 
         return true;
     }
 
+    // A unit letter that names the installation's own drive (or another letter for the same
+    // folder) makes the target the local archive itself: deleting the "old" target would delete
+    // the only archive. Nothing is copied; the archive stays and the copy counts as failed.
+    if (sameFile(ctx, localArchive, targetFile)) {
+        ctx.ui.msgStop("Não foi possível gravar o arquivo " + targetFile, kAttention);
+        return true;
+    }
     if (ctx.os.fileExists(targetFile)) ctx.os.deleteFile(targetFile);
     bool copied = false;
     ctx.ui.waitWindow("Copiando arquivo " + localArchive + " para " + targetFile + "...", "Aguarde",
@@ -202,7 +225,7 @@ void GERA_ARQ_TRANS(Context& ctx) {
         return;
 
     ctx.ui.waitWindow("Gerando arquivo...", "Aguarde",
-                      [&] { ctx.os.runAndWait(kBatch, [&ctx] { ctx.ui.processEvents(); }); });
+                      [&] { ctx.os.runAndWait(kBatchHere, [&ctx] { ctx.ui.processEvents(); }); });
     ctx.os.deleteFile(kBatch);
     if (!ctx.os.fileExists(kTransferArchive)) {
         ctx.ui.msgStop("Ocorreu um erro na geração do arquivo.", kAttention);

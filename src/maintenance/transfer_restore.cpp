@@ -11,6 +11,9 @@ namespace maintenance {
 namespace {
 
 constexpr const char* kBatch = "RESTBOFF.BAT";
+// Run by its path in the installation directory: a bare name would be looked for in the
+// launcher's program folder first, where a stray batch file of that name could run instead.
+constexpr const char* kBatchHere = ".\\RESTBOFF.BAT";
 constexpr const char* kAttention = "Atenção";
 constexpr const char* kInvalidArchive = "Arquivo de transferência inválido.";
 
@@ -109,7 +112,7 @@ void RESTAURA_ARQ_TRANS(Context& ctx) {
 
     int status = -1;
     ctx.ui.waitWindow("Restaurando arquivo...", "Aguarde", [&] {
-        status = ctx.os.runAndWait(kBatch, [&ctx] { ctx.ui.processEvents(); });
+        status = ctx.os.runAndWait(kBatchHere, [&ctx] { ctx.ui.processEvents(); });
     });
     ctx.os.deleteFile(kBatch);
 

@@ -4,9 +4,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <variant>
 
@@ -34,6 +36,24 @@ struct FixedClock : rt::Clock {
         at = std::mktime(&tm);
     }
     std::time_t now() const override { return at; }
+};
+
+// The fake Ui, also keeping what the one-value dialog was handed besides caption and prompt.
+struct QuestionUi : testing_support::FakeUi {
+    std::vector<std::string> pictures, initialValues;
+    std::vector<bool> passwords;
+    std::function<void()> whilePeriodShown;  // runs while the period dialog is open
+    void periodo(Date& initial, Date& final) override {
+        if (whilePeriodShown) whilePeriodShown();
+        FakeUi::periodo(initial, final);
+    }
+    void dlgGet(const std::string& caption, const std::string& prompt, std::string& value,
+                const std::string& picture, bool password) override {
+        pictures.push_back(picture);
+        initialValues.push_back(value);
+        passwords.push_back(password);
+        FakeUi::dlgGet(caption, prompt, value, picture, password);
+    }
 };
 
 using Value = std::variant<std::string, double, Date>;
@@ -351,7 +371,7 @@ class ClientExportTest : public ::testing::Test {
     fs::path root_, install_, saved_;
     os::DriveTable drives_;
     rt::NetworkError netErr_;
-    testing_support::FakeUi ui_;
+    QuestionUi ui_;
     rt::ErrorHandler errors_{ui_};
     rt::MemVars vars_;
     rt::Config config_;
@@ -372,6 +392,12 @@ std::string receiveLine(const std::string& num, const std::string& code, const s
     return L(num, 9) + B(3) + L("0" + code, 6) + B(2) + L(name, 20) + L(emi, 8) + L(ven, 8) +
            L(ven, 8) + R(value, 17) + R(value, 17);
 }
+
+// The first payables line written out whole: the helpers above are checked against it.
+const std::string kFirstPayablesLine =
+    "000000001   000030  FORNECEDOR TRINTA   "
+    "          202403012024041020240410 "
+    "         1234.50           1234.501";
 
 const std::vector<std::string> kPayablesByEmission = {
     payLine("000000001", "00030", "FORNECEDOR TRINTA", "20240301", "20240410", "1234.50"),
@@ -457,6 +483,9 @@ TEST_F(ClientExportTest, WritesTheTenFilesForEitherReferenceDate) {
         EXPECT_EQ(readFile(txt / "CLIENTES.TXT"), textFile(kClients));
         EXPECT_EQ(readFile(txt / "TRANSPORTADORAS.TXT"), textFile(kCarriers));
         for (const auto& l : c.payables) EXPECT_EQ(l.size(), 110u);
+        if (c.answer == "1") {
+            EXPECT_EQ(c.payables[0], kFirstPayablesLine);
+        }
         for (const auto& l : kSuppliers) EXPECT_EQ(l.size(), 323u);
         for (const auto& l : kClients) EXPECT_EQ(l.size(), 350u);
 
@@ -467,7 +496,7 @@ TEST_F(ClientExportTest, WritesTheTenFilesForEitherReferenceDate) {
         expectTwin(txt, "CLIENTES", layout::kClients);
         expectTwin(txt, "TRANSPORTADORAS", layout::kCarriers);
 
-        if (c.answer == "1")
+        if (c.answer == "1") {
             EXPECT_EQ(
                 readWithDbfread(txt / "PAGAR_20240301_20240331.DBF"),
                 "000000001||000030||FORNECEDOR TRINTA||2024-03-01|2024-04-10|2024-04-10|1234.5|"
@@ -477,6 +506,7 @@ TEST_F(ClientExportTest, WritesTheTenFilesForEitherReferenceDate) {
                 "000000007||000005||ABC||2024-03-05|None|None|7.0|7.0|1\n"
                 "000000009||000030||FORNECEDOR TRINTA||2024-03-02|2024-03-02|2024-03-02|0.0|"
                 "0.0|1\n");
+        }
 
         EXPECT_EQ(ui_.transcript(),
                   (std::vector<std::string>{
@@ -489,6 +519,11 @@ TEST_F(ClientExportTest, WritesTheTenFilesForEitherReferenceDate) {
                       "C:\\SISTEMA\\TXT\\CLIENTES.TXT\r\n"
                       "C:\\SISTEMA\\TXT\\TRANSPORTADORAS.TXT\r\n"}));
         EXPECT_TRUE(db_->aliases().empty());
+        // The answer starts as one blank, edited under the digit picture, not masked.
+        EXPECT_EQ(ui_.initialValues, std::vector<std::string>{" "});
+        EXPECT_EQ(ui_.pictures, std::vector<std::string>{"9"});
+        EXPECT_EQ(ui_.passwords, std::vector<bool>{false});
+        ui_.initialValues.clear(), ui_.pictures.clear(), ui_.passwords.clear();
     }
     // Both runs left their five work tables; the sources are unchanged.
     EXPECT_EQ(workTables(install_).size(), 10u);
@@ -563,21 +598,129 @@ TEST_F(ClientExportTest, OneDayPeriodAndPeriodWithoutTitles) {
     EXPECT_EQ(readFile(install_ / "TXT" / "RECEBER_20300101_20300101.TXT"), "");
 }
 
-TEST_F(ClientExportTest, InstallationAtTheRootOfADrive) {
-    const fs::path driveRoot = root_ / "d";
-    fs::current_path(driveRoot);
-    makeInstallation(driveRoot);
+TEST_F(ClientExportTest, FullPathsFollowTheInstallationFolder) {
+    // At the root of a drive the current directory is empty: two backslashes after the letter.
+    struct Case {
+        fs::path folder;
+        std::string prefix;
+    };
+    const Case cases[] = {
+        {root_ / "d", "D:\\\\TXT\\"},
+        {root_ / "c" / "EMPRESAS" / "SOL MARINO", "C:\\EMPRESAS\\SOL MARINO\\TXT\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        fs::create_directories(c.folder);
+        fs::current_path(c.folder);
+        makeInstallation(c.folder);
+        ui_.calls.clear();
+        ui_.textAnswers = {"1"};
+        run();
+        EXPECT_EQ(readFile(c.folder / "TXT" / "CLIENTES.TXT"), textFile(kClients));
+        ASSERT_EQ(ui_.callsOf("info").size(), 1u);
+        EXPECT_EQ(ui_.callsOf("info")[0].text,
+                  "Foram gerados os arquivos: \r\n\r\n" + c.prefix +
+                      "PAGAR_20240301_20240331.TXT\r\n" + c.prefix +
+                      "RECEBER_20240301_20240331.TXT\r\n" + c.prefix + "FORNECEDORES.TXT\r\n" +
+                      c.prefix + "CLIENTES.TXT\r\n" + c.prefix + "TRANSPORTADORAS.TXT\r\n");
+        for (const char* twin : {"PAGAR_20240301_20240331.DBF", "RECEBER_20240301_20240331.DBF",
+                                 "FORNECEDORES.DBF", "CLIENTES.DBF", "TRANSPORTADORAS.DBF"})
+            EXPECT_TRUE(fs::is_regular_file(c.folder / "TXT" / twin)) << twin;
+    }
+}
+
+// Amounts go through the number rules of the fixed-width copy; E2_VLCRUZ has one place more
+// than E2_VALOR and the receivables' fields, so a 15-digit amount fits only there. An amount
+// too wide goes to the error dialog, whose Default writes asterisks.
+TEST_F(ClientExportTest, AmountsInSeventeenAndEighteenPlaces) {
+    makeInstallation(install_);
+    struct Case {
+        double value;
+        std::string in17, in18;
+    };
+    const std::string stars(17, '*');
+    const Case cases[] = {
+        {1.005, "1.01", "1.01"},
+        {8.995, "9.00", "9.00"},
+        {-0.005, "-0.01", "-0.01"},
+        {-0.001, "0.00", "0.00"},
+        {2.5, "2.50", "2.50"},
+        {12345678901234.5, "12345678901234.50", "12345678901234.50"},
+        {-1234567890123.5, "-1234567890123.50", "-1234567890123.50"},
+        {-12345678901234.5, stars, "-12345678901234.50"},
+        {123456789012345.5, stars, "123456789012345.50"},
+        // Sixteen significant digits at most: the seventeenth rounds, the places after are 0.
+        {123456789012345.67, stars, "123456789012345.70"},
+    };
+    std::vector<Rec> titles;
+    int n = 0;
+    for (const auto& c : cases)
+        titles.push_back({{{"NUMTIT", std::to_string(++n)},
+                           {"CODFOR", "00005"},
+                           {"CODCLI", "00100"},
+                           {"DATEMI", Date::fromYmd(2024, 3, 5)},
+                           {"DATVEN", Date::fromYmd(2024, 3, 5)},
+                           {"VALOR", c.value}}});
+    for (const char* table : {".\\APY\\CADTTP.DBF", ".\\ARC\\CADTTR.DBF"})
+        makeTable(table,
+                  {{"NUMTIT", 'C', 9, 0},
+                   {"CODFOR", 'C', 5, 0},
+                   {"CODCLI", 'C', 5, 0},
+                   {"DATEMI", 'D', 8, 0},
+                   {"DATVEN", 'D', 8, 0},
+                   {"VALOR", 'N', 20, 3}},
+                  titles);
+    // One error for each field too narrow: E2_VALOR, E2_VLCRUZ, E1_VALOR and E1_VLCRUZ.
+    size_t errors = 0;
+    for (const auto& c : cases) errors += (c.in17 == stars ? 3 : 0) + (c.in18[0] == '*' ? 1 : 0);
+    ui_.errorAnswers.assign(errors, rt::Ui::ErrorChoice::Default);
     ui_.textAnswers = {"1"};
     run();
-    EXPECT_EQ(readFile(driveRoot / "TXT" / "CLIENTES.TXT"), textFile(kClients));
-    ASSERT_EQ(ui_.callsOf("info").size(), 1u);
-    EXPECT_EQ(ui_.callsOf("info")[0].text,
-              "Foram gerados os arquivos: \r\n\r\n"
-              "D:\\\\TXT\\PAGAR_20240301_20240331.TXT\r\n"
-              "D:\\\\TXT\\RECEBER_20240301_20240331.TXT\r\n"
-              "D:\\\\TXT\\FORNECEDORES.TXT\r\n"
-              "D:\\\\TXT\\CLIENTES.TXT\r\n"
-              "D:\\\\TXT\\TRANSPORTADORAS.TXT\r\n");
+    EXPECT_EQ(ui_.callsOf("error").size(), errors);
+    EXPECT_EQ(ui_.callsOf("info").size(), 1u);
+
+    const std::string pay = readFile(install_ / "TXT" / "PAGAR_20240301_20240331.TXT");
+    const std::string receive = readFile(install_ / "TXT" / "RECEBER_20240301_20240331.TXT");
+    ASSERT_EQ(pay.size(), std::size(cases) * 112 + 1);
+    ASSERT_EQ(receive.size(), std::size(cases) * 100 + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.in18);
+        EXPECT_EQ(pay.substr(i * 112 + 74, 17), R(c.in17, 17));
+        EXPECT_EQ(pay.substr(i * 112 + 91, 18), R(c.in18, 18));
+        EXPECT_EQ(receive.substr(i * 100 + 64, 17), R(c.in17, 17));
+        EXPECT_EQ(receive.substr(i * 100 + 81, 17), R(c.in17, 17));
+    }
+}
+
+// The first work table's name is drawn before the period dialog; files that appear meanwhile,
+// and the payables table itself, are never overwritten: a taken name is drawn again.
+TEST_F(ClientExportTest, WorkTablesNeverReplaceAnExistingFile) {
+    makeInstallation(install_);
+    const std::vector<std::string> free = {"TEMP0100.DBF", "TEMP0200.DBF", "TEMP0300.DBF",
+                                           "TEMP0400.DBF", "TEMP0500.DBF"};
+    ui_.whilePeriodShown = [&] {
+        char name[16];
+        for (int i = 0; i <= 9999; ++i) {
+            std::snprintf(name, sizeof name, "TEMP%04d.DBF", i);
+            if (std::find(free.begin(), free.end(), name) == free.end())
+                std::ofstream(install_ / name) << "kept";
+        }
+    };
+    ui_.textAnswers = {"1"};
+    run();
+    EXPECT_EQ(ui_.callsOf("info").size(), 1u);
+    EXPECT_EQ(readFile(install_ / "TXT" / "CLIENTES.TXT"), textFile(kClients));
+    size_t kept = 0;
+    for (const auto& name : workTables(install_)) {
+        const bool isFree = std::find(free.begin(), free.end(), name) != free.end();
+        if (isFree) {
+            EXPECT_GT(fs::file_size(install_ / name), 4u) << name;  // a work table now
+        } else {
+            kept += readFile(install_ / name) == "kept";
+        }
+    }
+    EXPECT_EQ(kept, 10000u - free.size());
 }
 
 TEST_F(ClientExportTest, OutputFolderThatCannotBeMadeStopsWithABox) {

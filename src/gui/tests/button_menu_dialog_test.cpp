@@ -54,7 +54,7 @@ TEST(ButtonMenuDialog, FontIsBoldFixedPitchEightPixelsWide) {
     EXPECT_TRUE(font.bold());
     EXPECT_TRUE(QFontInfo(font).fixedPitch());
     QFontMetrics metrics(font);
-    EXPECT_LE(metrics.horizontalAdvance(QLatin1Char('M')), 8);
+    EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('M')), 8);
     EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance('M'));
 }
 

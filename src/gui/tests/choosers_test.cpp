@@ -50,6 +50,15 @@ TEST(Choosers, FolderChooserStartsAtTheProposedFolder) {
 
     answerChooser(seen, QString());
     EXPECT_EQ(ui.chooseFolder("Selecione a pasta", tmp.path().toStdString()), "");
+
+    // Host paths in and out as UTF-8, accented folder names included.
+    const QString accented = tmp.path() + QStringLiteral("/Cópias Contábeis");
+    QDir(tmp.path()).mkdir(QStringLiteral("Cópias Contábeis"));
+    QDir(accented).mkdir(QStringLiteral("Março"));
+    answerChooser(seen, accented + QStringLiteral("/Março"));
+    chosen = ui.chooseFolder("Selecione a pasta", accented.toStdString());
+    EXPECT_EQ(seen.directory, accented);
+    EXPECT_EQ(chosen, (accented + QStringLiteral("/Março")).toUtf8().toStdString());
 }
 
 TEST(Choosers, OpenFileChooserTakesOnlyExistingFiles) {
@@ -69,6 +78,14 @@ TEST(Choosers, OpenFileChooserTakesOnlyExistingFiles) {
     answerChooser(seen, QString());
     EXPECT_EQ(ui.chooseOpenFile("Selecione o arquivo", "TRANBOFF.ARJ", tmp.path().toStdString()),
               "");
+
+    const QString accented = tmp.path() + QStringLiteral("/Transferência");
+    QDir(tmp.path()).mkdir(QStringLiteral("Transferência"));
+    std::ofstream((accented + QStringLiteral("/TRANBOFF.ARJ")).toStdString()) << "x";
+    answerChooser(seen, accented + QStringLiteral("/TRANBOFF.ARJ"));
+    chosen = ui.chooseOpenFile("Selecione o arquivo", "TRANBOFF.ARJ", accented.toStdString());
+    EXPECT_EQ(seen.directory, accented);
+    EXPECT_EQ(chosen, (accented + QStringLiteral("/TRANBOFF.ARJ")).toUtf8().toStdString());
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ TEST(DlgGetDialog, GeometryFollowsPromptAndValue) {
         EXPECT_EQ(dialog.size(), QSize(c.width, 135));
         auto* prompt = child<QLabel>(&dialog, "prompt");
         EXPECT_EQ(prompt->text(), QString::fromUtf8(c.shownPrompt));
+        EXPECT_EQ(prompt->textFormat(), Qt::PlainText);
         EXPECT_EQ(prompt->geometry(), QRect(12, 11, 6 * int(prompt->text().size()) - 4, 15));
         auto* edit = child<QLineEdit>(&dialog, "value");
         EXPECT_EQ(edit->geometry(), QRect(12, 26, c.editWidth, 12));
@@ -108,6 +109,33 @@ TEST(DlgGetDialog, PictureShapesWhatIsTyped) {
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, QString::fromUtf8(c.typed));
         EXPECT_EQ(dialog.text(), QString::fromUtf8(c.result));
+    }
+}
+
+TEST(DlgGetDialog, NumberPictureKeepsToItsDecimals) {
+    struct Case {
+        const char* picture;
+        const char* typed;
+        double result;
+    };
+    const Case cases[] = {
+        {"999", "1.5", 15},          // no point in the picture: whole numbers only
+        {"999", "-12", -12},         // the leading minus still goes in
+        {"99.99", "3.14159", 3.14},  // no more decimals than the picture shows
+        {"99.99", "1.2.3", 1.23},    // one point only
+        {"99.99", "123.4", 12.4},    // nor more places before it
+        {"", "2.75", 2.75},          // without a picture any number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.picture) + " " + c.typed);
+        gui::DlgGetDialog dialog(QStringLiteral("t"), QStringLiteral("p"), 0.0,
+                                 QString::fromLatin1(c.picture), false);
+        dialog.show();
+        auto* edit = child<QLineEdit>(&dialog, "value");
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        EXPECT_DOUBLE_EQ(dialog.number(), c.result);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QWindow>
 #include <stdexcept>
 
 #include "qt_test_app.h"
@@ -22,29 +23,36 @@ TEST(QtUi, MessageBoxesCarryTheirTitlesAndIcons) {
         std::function<void(gui::QtUi&)> show;
         const char* title;
         QMessageBox::Icon icon;
+        const char* text = "texto";
     };
     const Case cases[] = {
         {[](gui::QtUi& ui) { ui.msgStop("texto"); }, "Stop", QMessageBox::Critical},
         {[](gui::QtUi& ui) { ui.msgAlert("texto"); }, "Alert", QMessageBox::Warning},
         {[](gui::QtUi& ui) { ui.msgInfo("texto"); }, "Information", QMessageBox::Information},
         {[](gui::QtUi& ui) { ui.msgStop("texto", "Atenção"); }, "Atenção", QMessageBox::Critical},
+        // A typed value that looks like markup is shown as it was typed.
+        {[](gui::QtUi& ui) { ui.msgStop("<b>fulano</b>@x.com", "Atenção"); }, "Atenção",
+         QMessageBox::Critical, "<b>fulano</b>@x.com"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         gui::QtUi ui;
         QString title, text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
+        Qt::TextFormat format = Qt::AutoText;
         whenModal([&](QWidget* w) {
             auto* box = qobject_cast<QMessageBox*>(w);
             ASSERT_NE(box, nullptr);
             title = box->windowTitle();
             text = box->text();
             icon = box->icon();
+            format = box->textFormat();
             QTest::keyClick(box, Qt::Key_Return);
         });
         c.show(ui);
         EXPECT_EQ(title, QString::fromUtf8(c.title));
-        EXPECT_EQ(text, QStringLiteral("texto"));
+        EXPECT_EQ(text, QString::fromUtf8(c.text));
+        EXPECT_EQ(format, Qt::PlainText);
         EXPECT_EQ(icon, c.icon);
     }
 }
@@ -88,18 +96,23 @@ TEST(QtUi, AlertBoxShowsTheTextReadOnlyWithOneOkButton) {
 TEST(QtUi, WaitWindowIsShownWhileTheActionRunsAndClosesAfterIt) {
     gui::QtUi ui;
     QString seenTitle, seenText;
-    bool visible = false;
-    ui.waitWindow("Copiando arquivo", "Aguarde", [&] {
+    bool visible = false, exposed = false;
+    Qt::TextFormat format = Qt::AutoText;
+    ui.waitWindow("Copiando arquivo <.\\BIL> para C:\\<x>", "Aguarde", [&] {
         QWidget* w = QApplication::activeModalWidget();
         ASSERT_NE(w, nullptr);
         visible = w->isVisible();
+        exposed = w->windowHandle() && w->windowHandle()->isExposed();
         seenTitle = w->windowTitle();
         seenText = child<QLabel>(w, "waitText")->text();
+        format = child<QLabel>(w, "waitText")->textFormat();
         ui.processEvents();  // painting goes on
     });
     EXPECT_TRUE(visible);
+    EXPECT_TRUE(exposed);  // on the screen before the work starts
     EXPECT_EQ(seenTitle, QStringLiteral("Aguarde"));
-    EXPECT_EQ(seenText, QStringLiteral("Copiando arquivo"));
+    EXPECT_EQ(seenText, QStringLiteral("Copiando arquivo <.\\BIL> para C:\\<x>"));
+    EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     EXPECT_THROW(ui.waitWindow("x", "Aguarde", [] { throw std::runtime_error("falhou"); }),
@@ -156,14 +169,24 @@ TEST(QtUi, TipoMidiaKeepsTheLastSelectionAlsoOnEsc) {
     const Case cases[] = {{0, nullptr, Qt::Key_Escape, 1},  // 0 starts as the diskette
                           {3, nullptr, Qt::Key_Escape, 3},
                           {1, "radio102", Qt::Key_Escape, 2},
-                          {2, "radio104", Qt::Key_Return, 4}};
+                          {2, "radio104", Qt::Key_Return, 4},
+                          // A stored unit of no radio button's position selects none and stays,
+                          // so the transfer asks no letter; a selection still sets it.
+                          {5, nullptr, Qt::Key_Escape, 5},
+                          {-1, nullptr, Qt::Key_Return, -1},
+                          {7, "radio103", Qt::Key_Escape, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
         gui::QtUi ui;
         QString title, label;
+        int checkedAtStart = 0;
         whenModal([&](QWidget* w) {
             title = w->windowTitle();
             label = child<QRadioButton>(w, "radio101")->text();
+            for (int unit = 1; unit <= 4; ++unit) {
+                const std::string name = "radio10" + std::to_string(unit);
+                if (child<QRadioButton>(w, name.c_str())->isChecked()) checkedAtStart = unit;
+            }
             if (c.radio) QTest::mouseClick(child<QRadioButton>(w, c.radio), Qt::LeftButton);
             if (c.close == Qt::Key_Return) {
                 auto* ok = child<QPushButton>(w, "button210");
@@ -176,6 +199,7 @@ TEST(QtUi, TipoMidiaKeepsTheLastSelectionAlsoOnEsc) {
         int unit = c.unit;
         ui.tipoMidia(unit);
         EXPECT_EQ(unit, c.expected);
+        EXPECT_EQ(checkedAtStart, c.unit == 0 ? 1 : (c.unit >= 1 && c.unit <= 4 ? c.unit : 0));
         EXPECT_EQ(title, QStringLiteral("Unidade de Armazenamento"));
         EXPECT_EQ(label, QStringLiteral("Disquete (A:\\)"));
     }

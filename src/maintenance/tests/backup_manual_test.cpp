@@ -7,6 +7,7 @@
 
 #include "backup_installation.h"
 #include "maintenance/backup.h"
+#include "platform/runtime/code_page.h"
 #include "platform/runtime/mem_file.h"
 
 namespace {
@@ -119,8 +120,8 @@ TEST_F(ManualBackup, ASecondBackupReplacesTheCopiesAndKeepsCopiesOfVanishedTable
         }
         maintenance::BACKUPVD(*in.ctx);
     }
-    // The folder chosen the first time is proposed the second time.
-    EXPECT_EQ(in.ui.callsOf("folder").back().text, chosen);
+    // The folder chosen the first time is proposed the second time (the chooser's host form).
+    EXPECT_EQ(in.ui.callsOf("folder").back().text, in.media);
     EXPECT_EQ(backup_testing::readWithDbfread(copyHost("BIL/CLIENTES.DBF")),
               backup_testing::expectedCopy(clientes));
     EXPECT_EQ(backup_testing::readWithDbfread(copyHost("BIL/TEMP1234.DBF")),
@@ -164,7 +165,7 @@ TEST_F(ManualBackup, EveryEarlyEndRemovesTheStamp) {
     // Cancelled chooser: nothing made, the setting unchanged, no message.
     in.ui.folderAnswers.push_back("");
     maintenance::BACKUPVD(*in.ctx);
-    EXPECT_EQ(in.ui.transcript(), (Strings{"folder|Informe a pasta de destino|Z:\\ANTES"}));
+    EXPECT_EQ(in.ui.transcript(), (Strings{"folder|Informe a pasta de destino|/ANTES"}));
     EXPECT_EQ(Installation::readHost(in.host("DIRBKP.MEM")), setting);
     EXPECT_FALSE(in.isDir(in.media + "/BACKUPVD"));
     EXPECT_FALSE(in.isFile(in.host("BACKUP.MEM")));
@@ -187,7 +188,7 @@ TEST_F(ManualBackup, EveryEarlyEndRemovesTheStamp) {
     in.ui.folderAnswers.push_back(in.root + "/media2");
     maintenance::BACKUPVD(*in.ctx);
     EXPECT_EQ(in.ui.transcript(),
-              (Strings{"folder|Informe a pasta de destino|" + chosen,
+              (Strings{"folder|Informe a pasta de destino|" + in.media,
                        "stop|Atenção|Não foi possível criar a pasta " + blocked + "\\BACKUPVD"}));
     EXPECT_FALSE(in.isFile(in.host("BACKUP.MEM")));
 
@@ -199,6 +200,64 @@ TEST_F(ManualBackup, EveryEarlyEndRemovesTheStamp) {
     EXPECT_THROW(maintenance::BACKUPVD(*in.ctx), rt::ProgramExit);
     EXPECT_FALSE(in.isFile(in.host("BACKUP.MEM")));
     EXPECT_TRUE(in.db->aliases().empty());
+}
+
+// The folder chooser is the host's own dialog: the folder kept in DIRBKP.MEM (the system's
+// form, code page 1252) is proposed as a host path, and the host path it answers is shown and
+// kept in the system's form.
+TEST_F(ManualBackup, TheFolderChooserSpeaksHostPathsBothWays) {
+    std::filesystem::create_directories(in.cHost("COPIAS"));
+    std::filesystem::create_directories(in.cHost("CÓPIAS VD"));
+    struct Case {
+        std::string saved;     // CDIRBKP as kept in DIRBKP.MEM (written here in UTF-8)
+        std::string proposed;  // what the chooser is offered
+    };
+    const std::vector<Case> cases{
+        {"C:\\COPIAS", in.cHost("COPIAS")},
+        {"c:\\copias", in.cHost("COPIAS")},  // as the file system spells it
+        {"C:\\CÓPIAS VD", in.cHost("CÓPIAS VD")},
+        {"C:\\NOVA", in.cHost("NOVA")},  // not made yet: the chooser finds its way
+        {"Q:\\ANTES", ""},               // no drive Q on this workstation
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        in.ui.calls.clear();
+        in.vars.setPublic("CDIRBKP", rt::utf8ToAnsi(c.saved));
+        rt::MEMSAVE({in.vars, in.errors, *in.system}, "DIRBKP.MEM", "CDIRBKP");
+        in.vars.setPublic("CDIRBKP", std::string());
+        in.ui.folderAnswers.push_back("");
+        maintenance::BACKUPVD(*in.ctx);
+        EXPECT_EQ(in.ui.transcript(), Strings{"folder|Informe a pasta de destino|" + c.proposed});
+    }
+
+    // Answers in host form, a drive's root among them.
+    struct Answer {
+        std::string host;
+        std::string system;
+    };
+    const std::vector<Answer> answers{{in.cHost("CÓPIAS VD"), "C:\\CÓPIAS VD"},
+                                      {in.cDrive, "C:\\"}};
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.host);
+        in.ui.calls.clear();
+        in.ui.folderAnswers.push_back(a.host);
+        in.ui.yesNoAnswers.push_back(true);
+        maintenance::BACKUPVD(*in.ctx);
+        EXPECT_EQ(in.ui.callsOf("yesno").at(0).text,
+                  "Confirma backup para a pasta " + a.system + " ?");
+        const auto waits = in.ui.callsOf("wait");
+        ASSERT_EQ(waits.size(), 4u);
+        EXPECT_EQ(waits[0]
+                      .text.substr(waits[0].text.find(" para "))
+                      .rfind(" para " + a.system + "\\BACKUPVD\\", 0),
+                  0u)
+            << waits[0].text;
+        EXPECT_TRUE(Installation::isFile(a.host + "/BACKUPVD/BIL/CLIENTES.DBF"));
+        in.vars.setPublic("CDIRBKP", std::string());
+        ASSERT_TRUE(rt::MEMRESTORE({in.vars, in.errors, *in.system}, "DIRBKP.MEM"));
+        EXPECT_EQ(in.vars.text("CDIRBKP"), rt::utf8ToAnsi(a.system));
+    }
 }
 
 // Tables held by other programs, damaged ones and one whose alias is in use are skipped

@@ -127,5 +127,22 @@ TEST_F(ReindexTest, ALauncherAtTheRootOfItsDriveStartsFromTheRoot) {
     EXPECT_EQ(fs::current_path(), install_);
 }
 
+// A launcher folder with a blank: the module program starts, never a program named after the
+// folder's first word.
+TEST_F(ReindexTest, ALauncherFolderWithABlankStartsTheModuleProgram) {
+    const fs::path spaced = driveC_ / "SISTEMAS VD";
+    fs::create_directories(spaced / "FXA");
+    write(driveC_ / "SISTEMAS",
+          "#!/bin/sh\necho \"trap|$*\" >> '" + (base_ / "started.log").string() + "'\n");
+    fs::permissions(driveC_ / "SISTEMAS", fs::perms::owner_all);
+    install_ = spaced;
+    enter(spaced);
+    program("XFXA.EXE");
+    ui_.yesNoAnswers = {true};
+    maintenance::INDEXACAO(*ctx_);
+    EXPECT_EQ(started(1), std::multiset<std::string>{"FXA|XFXA.EXE|INDEXA"});
+    EXPECT_EQ(fs::current_path(), spaced);
+}
+
 }  // namespace
 }  // namespace maintenance_test

@@ -357,6 +357,24 @@ TEST_F(GenerateTest, AFailedCopyIsOfferedAgainThenKeepsTheLocalArchive) {
     EXPECT_TRUE(ui_.mainWindowClosed);
 }
 
+// A unit letter naming the folder the archive is in: the archive is the target itself, and it
+// is neither deleted nor copied over itself.
+TEST_F(GenerateTest, AUnitThatIsTheInstallationsOwnFolderKeepsTheArchive) {
+    os::DriveTable table = tableFor(driveC_, pen_);
+    table.add({'D', driveC_.string(), false});  // the same disk under a second letter
+    makeContext(std::move(table));
+    makeSource();
+    os_->freeBytes = [] { return uint64_t{1} << 40; };
+    script(true, 4, {"d"});
+    maintenance::GERA_ARQ_TRANS(*ctx_);
+    EXPECT_TRUE(ui_.callsOf("error").empty());
+    EXPECT_EQ(stops(), (std::vector<std::string>{
+                           "Atenção|Não foi possível gravar o arquivo D:\\SISTEMA\\TRANBOFF.ARJ"}));
+    ASSERT_TRUE(fs::exists(install_ / "TRANBOFF.ARJ"));
+    EXPECT_EQ(read(install_ / "TRANBOFF.ARJ").substr(0, 2), "\x60\xEA");
+    EXPECT_TRUE(ui_.mainWindowClosed);
+}
+
 TEST_F(GenerateTest, DeepTargetFoldersAreMadeLevelByLevel) {
     fs::create_directories(driveC_ / "EMPRESA" / "SISTEMA");
     enter(driveC_ / "EMPRESA" / "SISTEMA");
@@ -378,6 +396,31 @@ TEST_F(GenerateTest, AtTheRootOfADriveTheArchiveGoesToTheUnitsRoot) {
               "unidade de armazenamento ?");
     EXPECT_TRUE(fs::exists(pen_ / "TRANBOFF.ARJ"));
     EXPECT_EQ(ui_.callsOf("info").at(0).text, "O arquivo foi copiado para E:\\\\TRANBOFF.ARJ");
+}
+
+// The launcher's program folder may hold batch files of the same names (left from another
+// installation, or a stray copy): the ones just written in the installation directory run.
+TEST_F(GenerateTest, TheBatchFilesRunAreTheOnesWrittenInTheInstallation) {
+    const fs::path programFolder = base_ / "bin";
+    write(programFolder / "COPIBOFF.BAT", "@EXIT\r\n");
+    write(programFolder / "RESTBOFF.BAT", "@EXIT\r\n");
+    makeSource();
+    os_->setLauncherDir(programFolder.string());
+    ui_.yesNoAnswers = {true, false};
+    maintenance::GERA_ARQ_TRANS(*ctx_);
+    EXPECT_TRUE(stops().empty());
+    ASSERT_TRUE(fs::exists(install_ / "TRANBOFF.ARJ"));
+
+    fs::rename(install_ / "TRANBOFF.ARJ", other_ / "TRANBOFF.ARJ");
+    enter(other_);
+    os_->setLauncherDir(programFolder.string());
+    putDosArchiver(other_);
+    ui_ = {};
+    ui_.yesNoAnswers = {true, true};
+    maintenance::RESTAURA_ARQ_TRANS(*ctx_);
+    EXPECT_EQ(ui_.callsOf("info").size(), 1u);
+    EXPECT_EQ(read(other_ / "BIL/CADEMP.DBF"), "empresa");
+    EXPECT_EQ(read(programFolder / "RESTBOFF.BAT"), "@EXIT\r\n");
 }
 
 TEST_F(GenerateTest, TheMenuRunsTheChosenOperation) {

@@ -3,7 +3,9 @@
 #include <stdlib.h>
 
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "arj_command.h"
@@ -111,7 +113,74 @@ bool moveTree(const fs::path& from, const fs::path& to) {
     return ok && !ec;
 }
 
+// Layout of an ARJ header: the id 60 EA, the basic header's size (little-endian, 0 for the end
+// marker), the basic header, its CRC-32, then extended headers (size, data, CRC-32) up to one of
+// size 0. In the basic header: byte 0 the size of its fixed part, after which the name and the
+// comment follow as zero-ended texts; bytes 12 to 15 the compressed size of a file's data, which
+// follows its headers (the main header at the start of the archive has none).
+constexpr size_t kArjMaxBasicHeader = 2600;
+constexpr size_t kArjMinFixedPart = 30;
+constexpr size_t kArjCompressedSizeAt = 12;
+
+uint32_t crc32(const std::string& data) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : data) {
+        crc ^= byte;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+uint32_t littleEndian(const unsigned char* p, int bytes) {
+    uint32_t value = 0;
+    for (int k = bytes - 1; k >= 0; --k) value = (value << 8) | p[k];
+    return value;
+}
+
 }  // namespace
+
+std::optional<std::vector<std::string>> readArjHeaderNames(const std::string& archive) {
+    std::ifstream in(archive, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::string> names;
+    bool mainHeader = true;
+    for (;;) {
+        unsigned char start[4];
+        if (!in.read(reinterpret_cast<char*>(start), 4)) return std::nullopt;
+        if (start[0] != 0x60 || start[1] != 0xEA) return std::nullopt;
+        const size_t size = littleEndian(start + 2, 2);
+        if (size == 0) {
+            if (mainHeader) return std::nullopt;
+            return names;
+        }
+        if (size > kArjMaxBasicHeader) return std::nullopt;
+        std::string header(size, '\0');
+        unsigned char crc[4];
+        if (!in.read(header.data(), static_cast<std::streamsize>(size)) ||
+            !in.read(reinterpret_cast<char*>(crc), 4) || crc32(header) != littleEndian(crc, 4))
+            return std::nullopt;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(header.data());
+        const size_t fixedPart = bytes[0];
+        if (fixedPart < kArjMinFixedPart || fixedPart >= size) return std::nullopt;
+        const size_t nameEnd = header.find('\0', fixedPart);
+        if (nameEnd == std::string::npos) return std::nullopt;
+        for (;;) {  // extended headers: skipped
+            unsigned char extended[2];
+            if (!in.read(reinterpret_cast<char*>(extended), 2)) return std::nullopt;
+            const size_t extendedSize = littleEndian(extended, 2);
+            if (extendedSize == 0) break;
+            if (!in.seekg(static_cast<std::streamoff>(extendedSize) + 4, std::ios::cur))
+                return std::nullopt;
+        }
+        if (mainHeader) {
+            mainHeader = false;
+            continue;
+        }
+        names.push_back(header.substr(fixedPart, nameEnd - fixedPart));
+        const uint32_t compressed = littleEndian(bytes + kArjCompressedSizeAt, 4);
+        if (!in.seekg(compressed, std::ios::cur)) return std::nullopt;
+    }
+}
 
 std::optional<std::vector<std::string>> parseArjListing(std::string_view listing) {
     const auto all = lines(listing);
@@ -165,6 +234,12 @@ BatchProcessResult extractInside(const std::string& archiver, const std::string&
     const auto names = parseArjListing(listing.output);
     if (!names) return refused;
     for (const auto& name : *names)
+        if (!arjEntryStaysInside(name)) return refused;
+    // The listing prints a name holding a line break over two lines, and the second cannot be
+    // told from other output: the names the archiver will write are read from the headers.
+    const auto stored = readArjHeaderNames(archive);
+    if (!stored || stored->size() != names->size()) return refused;
+    for (const auto& name : *stored)
         if (!arjEntryStaysInside(name)) return refused;
 
     std::string pattern = (fs::path(workDir) / ".arjx-XXXXXX").string();

@@ -45,11 +45,15 @@ public:
     virtual void waitWindow(const std::string& text, const std::string& title,
                             const std::function<void()>& action) = 0;
 
-    // Folder chooser: the chosen folder (system path) or "" when cancelled.
+    // The two choosers speak host paths both ways (they are the host's own dialogs): callers
+    // map what they propose with os::System::hostPath and what comes back with
+    // os::System::systemPath.
+    // Folder chooser: `proposed` is a host path ("" proposes nothing); returns the chosen
+    // folder as a host path, or "" when cancelled.
     virtual std::string chooseFolder(const std::string& title, const std::string& proposed) = 0;
-    // Open-file chooser opening in `directory`, proposing `fileName`, accepting only files in
-    // folders that exist: the chosen full path or "" when cancelled. Leaves the current
-    // directory unchanged.
+    // Open-file chooser opening in `directory` (a host path), proposing the bare `fileName`,
+    // accepting only files in folders that exist: the chosen file's full host path, or "" when
+    // cancelled. Leaves the current directory unchanged.
     virtual std::string chooseOpenFile(const std::string& title, const std::string& fileName,
                                        const std::string& directory) = 0;
 
@@ -70,7 +74,8 @@ public:
     virtual int payWinDos() = 0;
     // MENU_TRANS_BOFF's dialog: 201 generate, 202 restore, 299 or 0 close.
     virtual int menuTransBoff() = 0;
-    // TIPOMIDIA: edits the storage unit (1..4) in place.
+    // TIPOMIDIA: edits the storage unit in place: 0 starts on 1 (diskette); a unit outside 1..4
+    // selects no radio button and is kept unless the user selects one.
     virtual void tipoMidia(int& unit) = 0;
 
     // The error dialog: Quit, and Retry / Default when the error allows them.

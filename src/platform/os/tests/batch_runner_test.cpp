@@ -281,13 +281,16 @@ TEST_F(BatchRunnerTest, EntriesThatWouldLandOutsideAreNeverWritten) {
     writeFile(src_ / "XX/out/evil.txt", "evil");
     writeFile(src_ / "YYYY/abs.txt", "abs");
     writeFile(src_ / "QQ/drv.txt", "drv");
+    writeFile(src_ / "ZZZZZZ/out/evil.txt", "evil");
     const struct {
         const char* placeholder;
         const char* climb;
     } cases[] = {{"XX/out/evil.txt", "../out/evil.txt"},
                  {"YYYY/abs.txt", "/tmp/abs.txt"},
                  {"QQ/drv.txt", "Q:/drv.txt"},
-                 {"XX/out/evil.txt", "XX/../../ev.txt"}};
+                 {"XX/out/evil.txt", "XX/../../ev.txt"},
+                 // A line break: the listing shows "x" alone, the climb on a line of its own.
+                 {"ZZZZZZ/out/evil.txt", "x\n../../../../ev.tx"}};
     for (const auto& c : cases) {
         fs::remove(src_ / "T.ARJ");
         ASSERT_EQ(os::runBatchText("ARJ a -y -r T.ARJ *.TXT\r\n", envIn(src_)), 0);
@@ -301,6 +304,7 @@ TEST_F(BatchRunnerTest, EntriesThatWouldLandOutsideAreNeverWritten) {
         auto left = tree(dst_);
         EXPECT_EQ(left.size(), 1u) << c.climb;  // only the archive: nothing written anywhere
         EXPECT_FALSE(fs::exists("/tmp/abs.txt"));
+        EXPECT_FALSE(fs::exists(base_ / "ev.tx"));
     }
 }
 
@@ -331,6 +335,31 @@ TEST(ArjListing, IsTrustedOnlyWhenItsEntriesAndCountAgree) {
     EXPECT_FALSE(os::parseArjListing(head + entry2 + entry1 + sep + "     2 files  2  2 1.000\n"));
     EXPECT_FALSE(os::parseArjListing(head + entry1 + entry2));
     EXPECT_FALSE(os::parseArjListing("Can't find T.ARJ\n"));
+}
+
+// The names the archiver will write, read from the headers: only from a whole, sound archive.
+TEST_F(BatchRunnerTest, HeaderNamesAreReadOnlyFromASoundArchive) {
+    writeFile(src_ / "A.TXT", std::string(3000, 'a'));
+    writeFile(src_ / "BIL/b c.txt", "b");
+    ASSERT_EQ(os::runBatchText("ARJ a -y -r T.ARJ *.TXT\r\n", envIn(src_)), 0);
+    const std::string sound = readFile(src_ / "T.ARJ");
+    EXPECT_EQ(os::readArjHeaderNames((src_ / "T.ARJ").string()),
+              (std::vector<std::string>{"A.TXT", "BIL/b c.txt"}));
+
+    std::string badCrc = sound;
+    badCrc[10] = static_cast<char>(badCrc[10] ^ 0x01);  // inside the main header
+    const std::pair<const char*, std::string> unsound[] = {
+        {"cut before its end marker", sound.substr(0, sound.size() - 4)},
+        {"cut inside a file's data", sound.substr(0, sound.size() / 2)},
+        {"a header's CRC wrong", badCrc},
+        {"something before the main header", "MZ" + sound},
+        {"empty", ""},
+    };
+    for (const auto& [what, bytes] : unsound) {
+        writeFile(dst_ / "U.ARJ", bytes);
+        EXPECT_FALSE(os::readArjHeaderNames((dst_ / "U.ARJ").string())) << what;
+    }
+    EXPECT_FALSE(os::readArjHeaderNames((dst_ / "missing.arj").string()));
 }
 
 TEST(ArjEntry, StaysInsideOnlyWithPlainRelativePaths) {
