@@ -1,6 +1,7 @@
 #include "fpt_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +48,7 @@ FptFile::~FptFile() {
         flush();
     } catch (...) {
     }
+    endBulkRead();
     ::close(fd_);
 }
 
@@ -130,6 +132,35 @@ std::string FptFile::read(uint32_t block) {
     if (length > 0 && !preadExact(fd_, out.data(), length, start + fmt::kFptBlockHeadSize))
         throwReadError(path_, errno);
     return out;
+}
+
+void FptFile::beginBulkRead() {
+    endBulkRead();
+    const uint64_t size = fileSize();
+    if (size <= fmt::kFptHeaderSize) return;
+    void* p = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd_, 0);
+    if (p == MAP_FAILED) return;  // view() reads each memo with read() instead
+    map_ = static_cast<const char*>(p);
+    mapLen_ = size;
+}
+
+void FptFile::endBulkRead() {
+    if (map_) ::munmap(const_cast<char*>(map_), mapLen_);
+    map_ = nullptr;
+    mapLen_ = 0;
+}
+
+std::string_view FptFile::view(uint32_t block, std::string& scratch) {
+    const uint64_t start = uint64_t(block) * blockSize_;
+    if (map_ && block != 0 && start >= fmt::kFptHeaderSize &&
+        start + fmt::kFptBlockHeadSize <= mapLen_) {
+        const uint32_t length = codec::readBe32(map_ + start + 4);
+        if (uint64_t(length) <= mapLen_ - start - fmt::kFptBlockHeadSize)
+            return std::string_view(map_ + start + fmt::kFptBlockHeadSize, length);
+    }
+    // Memos written after the mapping was made, and every fault, as read() finds them.
+    scratch = read(block);
+    return scratch;
 }
 
 uint32_t FptFile::write(const std::string& bytes, uint32_t oldBlock, uint32_t type) {

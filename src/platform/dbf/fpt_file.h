@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace dbf {
 
@@ -29,6 +30,13 @@ class FptFile {
     // Stores `bytes` as a text memo, over the old one at `oldBlock` when it fits there, else
     // at the end; returns the block number (0 for empty bytes).
     uint32_t write(const std::string& bytes, uint32_t oldBlock, uint32_t type = 1);
+    // For a walk that reads many memos (a copy): maps the file as it is now, so that view()
+    // reads the memos met next without a system call or a copy each. Until endBulkRead().
+    void beginBulkRead();
+    void endBulkRead();
+    // The memo's bytes as read(), without a copy where the bulk mapping holds them (else they are
+    // read into `scratch`). Valid until the next call on the file.
+    std::string_view view(uint32_t block, std::string& scratch);
     // Shared use: takes the next free block as the file now holds it.
     void refreshHeader();
     void flush();
@@ -43,6 +51,8 @@ class FptFile {
     uint32_t blockSize_;
     uint32_t nextFree_;
     bool headerDirty_ = false;
+    const char* map_ = nullptr;  // the bulk mapping of the file's first mapLen_ bytes
+    uint64_t mapLen_ = 0;
 };
 
 }  // namespace dbf

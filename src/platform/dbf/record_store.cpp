@@ -18,6 +18,7 @@ namespace {
 constexpr size_t kWindowBytes = 512 * 1024;
 constexpr size_t kBlockBytes = 512;
 constexpr size_t kBlocks = 256;
+constexpr size_t kRampBytes = 8 * 1024;  // the first window load after a jump
 
 void preadAll(int fd, char* buf, size_t n, uint64_t off, const std::string& file) {
     while (n > 0) {
@@ -57,6 +58,7 @@ RecordStore::RecordStore(int fd, std::string file, uint32_t headerLen, uint32_t 
       recCount_(recCount),
       diskCount_(recCount),
       capacity_(uint32_t(std::max<size_t>(1, kWindowBytes / recLen))),
+      ramp_(capacity_),
       blockRecords_(uint32_t(std::max<size_t>(1, kBlockBytes / recLen))),
       blocks_(kBlocks) {
     // Allocated once: the current record may point into it.
@@ -93,11 +95,13 @@ const char* RecordStore::readOutsideWindow(uint32_t recno) {
         }
         return b->bytes.data() + size_t(recno - 1 - index * blockRecords_) * recLen_;
     }
+    const uint32_t span = ramp_;
+    ramp_ = uint32_t(std::min<uint64_t>(capacity_, uint64_t(ramp_) * 8));
     uint32_t first = recno;
     // Walking backwards: keep the records before this one in the window.
     if (recno + 1 == winFirst_ || (winCount_ > 0 && recno < winFirst_))
-        first = recno >= capacity_ ? recno - capacity_ + 1 : 1;
-    uint32_t count = std::min(capacity_, recCount_ - first + 1);
+        first = recno >= span ? recno - span + 1 : 1;
+    uint32_t count = std::min(span, recCount_ - first + 1);
     load(first, count);
     return window_.data() + size_t(recno - winFirst_) * recLen_;
 }
@@ -219,6 +223,7 @@ void RecordStore::invalidate() {
     dropBlocks();
     winCount_ = 0;
     winFirst_ = 1;
+    ramp_ = uint32_t(std::clamp<size_t>(kRampBytes / recLen_, 1, capacity_));
 }
 
 void RecordStore::refreshCount() {

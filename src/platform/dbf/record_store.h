@@ -71,6 +71,9 @@ class RecordStore {
     uint32_t headerLen_, recLen_, recCount_;
     uint32_t diskCount_;  // record count as the header on disk holds it
     uint32_t capacity_;   // records the window holds
+    // Records the next window load reads: small after invalidate(), so that a jump followed by
+    // a few steps reads little, growing with each load of a walk up to the capacity.
+    uint32_t ramp_;
     std::vector<char> window_;
     uint32_t winFirst_ = 1, winCount_ = 0;
     uint32_t dirtyLo_ = 0, dirtyHi_ = 0;  // changed records [lo, hi) in the window, 0 when none

@@ -34,6 +34,46 @@ std::string memoPathFor(const std::string& tableHostPath) {
     return base + (lower ? ".fpt" : ".FPT");
 }
 
+// The memo file of a copy: blocks appended in one buffered stream, the header's next free
+// block written at the end.
+class MemoCopy {
+  public:
+    MemoCopy(const std::string& hostPath, uint32_t blockSize) : out_(hostPath), bs_(blockSize) {
+        if (bs_ == 0) bs_ = format::kFptDefaultBlockSize;
+        next_ = blocksFor(format::kFptHeaderSize);
+        char* h = out_.reserve(size_t(next_) * bs_);
+        std::memset(h, 0, size_t(next_) * bs_);
+        h[format::kFptBlockSizeOffset] = char(uint8_t(bs_ >> 8));
+        h[format::kFptBlockSizeOffset + 1] = char(uint8_t(bs_));
+    }
+    uint32_t write(std::string_view bytes, uint32_t type) {
+        if (bytes.empty()) return 0;
+        const uint64_t need = format::kFptBlockHeadSize + uint64_t(bytes.size());
+        const uint32_t blocks = blocksFor(need);
+        if (uint64_t(next_) + blocks > 0xFFFFFFFFull) throwWriteError(out_.hostPath(), EFBIG);
+        char* b = out_.reserve(size_t(blocks) * bs_);
+        codec::writeBe32(b, type);
+        codec::writeBe32(b + 4, uint32_t(bytes.size()));
+        std::memcpy(b + format::kFptBlockHeadSize, bytes.data(), bytes.size());
+        std::memset(b + need, 0, size_t(blocks) * bs_ - size_t(need));
+        const uint32_t block = next_;
+        next_ += blocks;
+        return block;
+    }
+    void close() {
+        char h[4];
+        codec::writeBe32(h, next_);
+        out_.writeAt(format::kFptNextFreeOffset, std::string_view(h, 4));
+        out_.close();
+    }
+
+  private:
+    uint32_t blocksFor(uint64_t n) const { return uint32_t((n + bs_ - 1) / bs_); }
+    OutputFile out_;
+    uint32_t bs_;
+    uint32_t next_ = 0;
+};
+
 }  // namespace
 
 void TableImpl::copyTo(const std::string& target) {
@@ -50,14 +90,23 @@ void TableImpl::copyTo(const std::string& target) {
         char(uint8_t(head[format::kTableFlagsOffset]) & ~format::kTableFlagCdx);
     out.write(head);
 
-    std::unique_ptr<FptFile> memoOut;
+    std::unique_ptr<MemoCopy> memoOut;
     std::vector<int> memoFields;
     for (size_t i = 0; i < header_.fields.size(); ++i) {
         char t = header_.fields[i].type;
         if (t == 'M' || t == 'G' || t == 'P') memoFields.push_back(int(i));
     }
     if (!memoFields.empty() && fpt_)
-        memoOut = FptFile::create(memoPathFor(target), fpt_->blockSize());
+        memoOut = std::make_unique<MemoCopy>(memoPathFor(target), fpt_->blockSize());
+    // The source's memos are read through a mapping of its memo file, whatever their order.
+    struct BulkRead {
+        FptFile* f;
+        ~BulkRead() {
+            if (f) f->endBulkRead();
+        }
+    } bulk{memoOut ? fpt_.get() : nullptr};
+    if (bulk.f) bulk.f->beginBulkRead();
+    std::string scratch;
     removeStaleIndex(target);
 
     const uint32_t recLen = header_.recLen;
@@ -72,8 +121,7 @@ void TableImpl::copyTo(const std::string& target) {
             uint32_t block = codec::allBlank(old) ? 0 : codec::readMemoBlock(old);
             uint32_t nb = 0;
             if (block != 0 && memoOut) {
-                std::string bytes = fpt_->read(block);
-                nb = memoOut->write(bytes, 0,
+                nb = memoOut->write(fpt_->view(block, scratch),
                                     f.type == 'M' ? format::kFptTypeText : format::kFptTypePicture);
             }
             if (nb == 0 && f.length != 4)
@@ -89,7 +137,7 @@ void TableImpl::copyTo(const std::string& target) {
     patchHeader(head, count, today);
     out.writeAt(0, std::string_view(head.data(), format::kHeaderSize));
     out.close();
-    if (memoOut) memoOut->flush();
+    if (memoOut) memoOut->close();
 }
 
 void TableImpl::copyToText(const std::string& target,

@@ -402,6 +402,7 @@ bool TableImpl::appendBlank() {
         }
         try {
             store_->refreshCount();
+            refreshIndexes(false);
             uint32_t next = store_->recCount() + 1;
             // The new record is locked before it exists, so no other station can take it.
             for (uint32_t r : recordLocks_) {
@@ -451,6 +452,9 @@ void TableImpl::commitChanges() {
     store_->write(recno_, rec_);
     if (!exclusive_) store_->flush();
     if (keysSnapshotted_) {
+        // Keys go into the index as it is now, not into pages another program has changed since.
+        if (!exclusive_)
+            for (auto& idx : indexes_) idx.file->refresh();
         for (size_t i = 0; i < slots.size() && i < oldKeys_.size(); ++i) {
             if (oldKeys_[i] == newKeys[i]) continue;
             if (oldKeys_[i]) slots[i]->order->remove(*oldKeys_[i], recno_);
@@ -483,10 +487,11 @@ bool TableImpl::lockRecord() {
     LockRange rr = locks_->record(recno_);
     if (!os::tryLockRange(fd_, rr.start, rr.length, true)) return false;
     recordLocks_.push_back(recno_);
-    // Another station may have changed the record before the lock: read it again.
+    // Another station may have changed the record and the indexes before the lock: read them
+    // again.
     store_->invalidate();
     load(recno_);
-    cursorSynced_ = false;
+    refreshIndexes(false);
     return true;
 }
 
@@ -504,14 +509,17 @@ bool TableImpl::lockFile() {
     store_->refreshCount();
     store_->invalidate();
     if (!eof_) load(recno_);
-    cursorSynced_ = false;
+    refreshIndexes(false);
     return true;
 }
 
 void TableImpl::unlock() {
     commit();
     if (exclusive_) return;
+    // What this station changed reaches the files before another one may take the records.
     store_->flush();
+    if (fpt_) fpt_->flush();
+    for (auto& idx : indexes_) idx.file->flush();
     for (uint32_t r : recordLocks_) {
         LockRange rr = locks_->record(r);
         os::unlockRange(fd_, rr.start, rr.length);

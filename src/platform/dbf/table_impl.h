@@ -192,6 +192,12 @@ class TableImpl {
     bool firstVisibleForward();   // from the current raw position
     bool firstVisibleBackward();  // from the current raw position
     void refreshIfShared();
+    // Shared use, before a jump (top, bottom, a record number, a seek): the records as the file
+    // now holds them and, with `recount`, the record count as the header now says.
+    void refreshForJump(bool recount);
+    // Shared use: the index files (all, or only the controlling order's) drop the pages another
+    // program changed; the cursor stays on its entry where that entry is still there.
+    void refreshIndexes(bool controllingOnly);
 
     os::System& os_;
     rt::ErrorHandler& errors_;

@@ -48,6 +48,25 @@ void TableImpl::refreshIfShared() {
     if (!exclusive_ && !dirty_) store_->refreshCount();
 }
 
+void TableImpl::refreshForJump(bool recount) {
+    if (exclusive_ || dirty_) return;
+    if (recount) store_->refreshCount();
+    store_->invalidate();
+}
+
+void TableImpl::refreshIndexes(bool controllingOnly) {
+    if (exclusive_ || indexes_.empty()) return;
+    settleCursor();
+    OrderSlot* s = controlling();
+    if (controllingOnly && !s) return;
+    const bool onEntry = cursorSynced_ && s && !s->order->atEnd();
+    const std::string key = onEntry ? std::string(s->order->key()) : std::string();
+    for (auto& idx : indexes_)
+        if (!controllingOnly || idx.hostPath == s->file) idx.file->refresh();
+    // A file that changed leaves its cursors at the end: back to the entry, found by its key.
+    if (onEntry && s->order->atEnd()) cursorSynced_ = s->order->find(key, recno_);
+}
+
 uint32_t TableImpl::recCount() {
     refreshIfShared();
     return store_->recCount();
@@ -121,6 +140,20 @@ bool TableImpl::syncCursor() {
 }
 
 namespace {
+// A tag does not record its key type and the index file can only guess it from the stored
+// keys, which an empty tag does not have (and which may mislead: whole numbers that look like
+// days, dates that are all blank). The field a bare key expression names settles it. A numeric
+// or date key is 8 bytes and a logical one 1: a tag of another length on such a field holds
+// some other form of key, and the file's own reading stands.
+void adoptFieldKeyType(IndexOrder& order, const std::vector<FieldDef>& fields) {
+    const TagInfo& info = order.info();
+    const char type = keyTypeOfExpression(info.keyExpression, info.keyLength, fields);
+    if (type == '\0' || type == info.keyType) return;
+    if ((type == 'N' || type == 'D') && info.keyLength != 8) return;
+    if (type == 'L' && info.keyLength != 1) return;
+    order.setKeyType(type);
+}
+
 void checkIndexRecno(uint32_t recno, uint32_t count, const std::string& file) {
     if (recno == 0 || recno > count)
         throwCorrupt(file, "index entry for record " + std::to_string(recno) +
@@ -233,7 +266,8 @@ bool TableImpl::firstVisibleBackward() {
 void TableImpl::goTop() {
     commit();
     found_ = false;
-    refreshIfShared();
+    refreshForJump(true);
+    refreshIndexes(true);
     if (!rawFirst() || !firstVisibleForward()) {
         toEof();
         bof_ = true;
@@ -245,7 +279,8 @@ void TableImpl::goTop() {
 void TableImpl::goBottom() {
     commit();
     found_ = false;
-    refreshIfShared();
+    refreshForJump(true);
+    refreshIndexes(true);
     if (!rawLast() || !firstVisibleBackward()) {
         toEof();
         bof_ = true;
@@ -258,6 +293,8 @@ void TableImpl::skip(long count) {
     commit();
     found_ = false;
     if (count == 0) {
+        // The current record read again, as another program may have changed it.
+        if (!exclusive_) store_->invalidate();
         if (!eof_) load(recno_);
         return;
     }
@@ -306,7 +343,7 @@ void TableImpl::skip(long count) {
 void TableImpl::goTo(uint32_t recno) {
     commit();
     found_ = false;
-    if (recno > store_->recCount()) refreshIfShared();
+    refreshForJump(recno > store_->recCount());
     if (recno == 0 || recno > store_->recCount()) {
         toEof();
         bof_ = store_->recCount() == 0;
@@ -359,6 +396,8 @@ bool TableImpl::seek(const KeyValue& key) {
         enc = encodeKey(key, info.keyType, info.keyLength);
     }
     settleCursor();
+    refreshForJump(false);  // an entry past the known records reads the count again below
+    refreshIndexes(true);
     IndexOrder& ord = *s->order;
     ord.seek(enc);
     while (!ord.atEnd()) {
@@ -398,8 +437,10 @@ void TableImpl::addIndex(const std::string& hostPath, std::unique_ptr<IndexFile>
     commit();
     OpenIndex idx;
     idx.hostPath = hostPath;
-    for (int i = 0; i < file->orderCount(); ++i)
+    for (int i = 0; i < file->orderCount(); ++i) {
+        adoptFieldKeyType(file->order(i), header_.fields);
         idx.slots.push_back({&file->order(i), {}, {}, hostPath});
+    }
     idx.file = std::move(file);
     const int first = orderCount() + 1;
     const bool hasOrders = !idx.slots.empty();
@@ -445,6 +486,7 @@ void TableImpl::setOrder(int order) {
     }
     order_ = order;
     cursorSynced_ = false;
+    refreshIndexes(true);
 }
 
 void TableImpl::createIndex(const std::string& hostPath, const IndexSpec& spec) {

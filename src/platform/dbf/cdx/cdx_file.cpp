@@ -198,12 +198,22 @@ void CdxFile::load(int fd, bool writable) {
 std::string CdxFile::stamp() const {
     const uint64_t size = file_->sizeOnDisk();
     std::string s(reinterpret_cast<const char*>(&size), sizeof size);
-    uint8_t head[16];
-    if (file_->readDirect(0, head, sizeof head))
-        s.append(reinterpret_cast<char*>(head), sizeof head);
-    for (const auto& t : tags_)
-        if (file_->readDirect(t->headerOffset(), head, sizeof head))
-            s.append(reinterpret_cast<char*>(head), sizeof head);
+    // A shared table asks at every seek: headers that lie close together (the file's and those
+    // of the tags made with it, as a rule) come in one read.
+    constexpr size_t kHead = 16;
+    constexpr uint64_t kOneRead = 4096;
+    std::vector<uint64_t> at{0};
+    for (const auto& t : tags_) at.push_back(t->headerOffset());
+    uint8_t buf[kOneRead + kHead];
+    for (size_t i = 0; i < at.size();) {
+        size_t j = i + 1;
+        while (j < at.size() && at[j] >= at[j - 1] && at[j] - at[i] <= kOneRead) ++j;
+        const size_t len = size_t(at[j - 1] - at[i]) + kHead;
+        if (file_->readDirect(at[i], buf, len))
+            for (size_t k = i; k < j; ++k)
+                s.append(reinterpret_cast<const char*>(buf + (at[k] - at[i])), kHead);
+        i = j;
+    }
     return s;
 }
 

@@ -15,6 +15,7 @@ namespace {
 // About 16 MB of pages: the interior pages and most leaves of a million-key index stay cached,
 // while memory stays bounded whatever the size of the file.
 constexpr size_t kCacheLimit = 32768;
+constexpr uint64_t kReadAhead = 16 * kPageSize;
 }  // namespace
 
 PageFile::PageFile(int fd, uint64_t size, bool writable)
@@ -39,21 +40,26 @@ void PageFile::checkOffset(uint32_t offset) const {
 const uint8_t* PageFile::page(uint32_t offset) {
     if (auto it = cache_.find(offset); it != cache_.end()) return it->second.bytes.data();
     checkOffset(offset);
-    if (cache_.size() >= kCacheLimit) trim();
-    Slot& slot = cache_[offset];
+    // The pages after this one come in the same read: the leaves of a tree written in key order
+    // lie one after the other, so that a walk makes one system call per run of them.
+    const size_t want = size_t(std::min<uint64_t>(kReadAhead, size_ - offset) / kPageSize);
+    if (cache_.size() + want > kCacheLimit) trim();
+    ahead_.resize(want * kPageSize);
     size_t got = 0;
-    while (got < kPageSize) {
-        ssize_t n = ::pread(fd_, slot.bytes.data() + got, kPageSize - got, off_t(offset) + got);
+    while (got < ahead_.size()) {
+        ssize_t n = ::pread(fd_, ahead_.data() + got, ahead_.size() - got, off_t(offset) + got);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int err = n < 0 ? errno : 0;
-            cache_.erase(offset);
-            if (err) throw CdxError(rt::gencode::kRead, kSubRead, "read error", err);
-            throw CdxError::corrupt("file shorter than its pages");
-        }
+        if (n < 0) throw CdxError(rt::gencode::kRead, kSubRead, "read error", errno);
+        if (n == 0) break;
         got += size_t(n);
     }
-    return slot.bytes.data();
+    if (got < kPageSize) throw CdxError::corrupt("file shorter than its pages");
+    // Pages already cached stay as they are: they may hold changes not yet written.
+    for (size_t i = got / kPageSize; i-- > 0;) {
+        auto [it, added] = cache_.try_emplace(offset + uint32_t(i * kPageSize));
+        if (added) std::memcpy(it->second.bytes.data(), ahead_.data() + i * kPageSize, kPageSize);
+    }
+    return cache_.find(offset)->second.bytes.data();
 }
 
 void PageFile::write(uint32_t offset, const uint8_t* bytes) {

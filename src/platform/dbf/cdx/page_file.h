@@ -57,6 +57,7 @@ class PageFile {
     bool writable_;
     std::unordered_map<uint32_t, Slot> cache_;
     std::vector<uint32_t> released_;
+    std::vector<uint8_t> ahead_;  // a run of pages as read from the file
     size_t dirtyCount_ = 0;
     uint64_t version_ = 0;
 };

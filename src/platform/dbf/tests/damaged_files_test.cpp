@@ -136,6 +136,16 @@ TEST_F(DamagedFiles, MemoFilesThatCannotBeRead) {
         // the other records' memos are still read
         t->goTo(2);
         EXPECT_EQ(t->memo("OBS"), std::string(100, 'b')) << c.name;
+        // a copy meets the same memo, under a file lock too: the same error
+        ASSERT_TRUE(t->lockFile());
+        ui_.calls.clear();
+        ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Default);
+        t->copyTo("C:\\OUT.DBF");
+        errs = ui_.callsOf("error");
+        ASSERT_EQ(errs.size(), 1u) << c.name;
+        EXPECT_NE(errs[0].error.fileName.find("BAD.FPT"), std::string::npos) << c.name;
+        EXPECT_NE(errs[0].error.operation.find(c.says), std::string::npos)
+            << c.name << ": " << errs[0].error.operation;
         db_->closeAll();
     }
 }

@@ -88,6 +88,71 @@ for r in dbfread.DBF('M.DBF', encoding='latin-1'):
     }
 }
 
+TEST_F(MemoBlockSizes, CopiedWhateverTheBlockSizeAndTheOrderOfTheBlocks) {
+    // The records point at the blocks from the last to the first, so that the copy meets them
+    // backwards; one memo is larger than any buffer a copy might read ahead with.
+    std::string binary(3000, '\0');
+    for (size_t i = 0; i < binary.size(); ++i) binary[i] = char(i * 7);
+    const std::vector<std::string> memos = {std::string(1536 * 1024, 'g'), "curto", binary,
+                                            std::string(700, 'm')};
+    const size_t n = memos.size();
+    for (uint32_t bs : {1u, 64u, 512u, 16384u}) {
+        SCOPED_TRACE("block size " + std::to_string(bs));
+        db_->create("C:\\M.DBF", {{"K", 'C', 2, 0}, {"OBS", 'M', 10, 0}});
+        dbf::Table* t = db_->use("C:\\M.DBF", "", true);
+        for (size_t i = 0; i < n; ++i) ASSERT_TRUE(t->appendBlank());
+        db_->closeAll();
+        std::vector<uint32_t> blocks;
+        std::vector<std::string> stored(memos.rbegin(), memos.rend());
+        writeFile(root_ / "M.FPT", composeFpt(bs, stored, blocks));
+        std::string d = readFile(root_ / "M.DBF");
+        const size_t first = 32 + 2 * 32 + 1, recLen = 13;
+        for (size_t i = 0; i < n; ++i) {
+            std::string ptr = std::to_string(blocks[n - 1 - i]);
+            d.replace(first + i * recLen + 3, 10, std::string(10 - ptr.size(), ' ') + ptr);
+        }
+        writeFile(root_ / "M.DBF", d);
+
+        t = db_->use("C:\\M.DBF");
+        ASSERT_NE(t, nullptr);
+        ASSERT_TRUE(t->lockFile());
+        t->copyTo("C:\\COPIA.DBF");
+        db_->closeAll();
+        EXPECT_EQ(errorLines(), std::vector<std::string>{});
+        // The copy keeps the block size; its next free block is its end.
+        const std::string f = readFile(root_ / "COPIA.FPT");
+        ASSERT_GE(f.size(), 512u);
+        EXPECT_EQ((uint8_t(f[6]) << 8) | uint8_t(f[7]), int(bs));
+        const uint32_t next = uint32_t(uint8_t(f[0])) << 24 | uint32_t(uint8_t(f[1])) << 16 |
+                              uint32_t(uint8_t(f[2])) << 8 | uint8_t(f[3]);
+        EXPECT_EQ(uint64_t(next) * bs, f.size());
+        // An independent reader finds every memo whole: its length and the sum of its bytes.
+        int status = -1;
+        std::string out = dbf_test::python(R"(
+import dbfread
+for r in dbfread.DBF('COPIA.DBF', encoding='latin-1'):
+    m = r['OBS']
+    m = m.encode('latin-1') if isinstance(m, str) else m
+    print(len(m), sum(m))
+)",
+                                           &status);
+        ASSERT_EQ(status, 0) << out;
+        std::string want;
+        for (const std::string& m : memos) {
+            uint64_t sum = 0;
+            for (char c : m) sum += uint8_t(c);
+            want += std::to_string(m.size()) + " " + std::to_string(sum) + "\n";
+        }
+        EXPECT_EQ(out, want);
+        t = db_->use("C:\\COPIA.DBF");
+        ASSERT_NE(t, nullptr);
+        size_t i = 0;
+        for (t->goTop(); !t->eof(); t->skip(), ++i) EXPECT_EQ(t->memo("OBS"), memos[i]) << i;
+        EXPECT_EQ(i, n);
+        db_->closeAll();
+    }
+}
+
 TEST_F(MemoBlockSizes, MemosAppendedFromTwoOpensDoNotOverlap) {
     db_->create("C:\\M.DBF", {{"K", 'C', 2, 0}, {"OBS", 'M', 10, 0}});
     rt::NetworkError otherFlag;
