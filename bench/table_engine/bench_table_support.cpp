@@ -27,24 +27,6 @@ class PrintingUi : public rt::SilentUi {
         std::fprintf(stderr, "error: %s\n", e.summary().c_str());
         return ErrorChoice::Quit;
     }
-}; }
-    std::string chooseOpenFile(const std::string&, const std::string&,
-                               const std::string&) override {
-        return {};
-    }
-    void periodo(rt::Date&, rt::Date&) override {}
-    void dlgGet(const std::string&, const std::string&, std::string&, const std::string&,
-                bool) override {}
-    void dlgGet(const std::string&, const std::string&, double&, const std::string&,
-                bool) override {}
-    int buttonMenu(const std::vector<std::string>&, const std::string&, int) override { return 0; }
-    int payWinDos() override { return 2; }
-    int menuTransBoff() override { return 0; }
-    void tipoMidia(int&) override {}
-    ErrorChoice errorDialog(const rt::Error& e) override {
-        std::fprintf(stderr, "error: %s\n", e.summary().c_str());
-        return ErrorChoice::Quit;
-    }
 };
 
 }  // namespace
