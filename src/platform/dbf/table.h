@@ -16,7 +16,7 @@
 
 #include "../runtime/date.h"
 #include "field_def.h"
-#include "index_spec.h"
+#include "index_definition.h"
 #include "key_value.h"
 
 namespace dbf {
