@@ -17,6 +17,7 @@
 
 #include "maintenance/backup.h"
 #include "platform/context/context.h"
+#include "platform/runtime/silent_ui.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -24,28 +25,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // The exit-time backup shows nothing; a Ui that is never asked anything suffices.
-class SilentUi : public rt::Ui {
+class ReportingUi : public rt::SilentUi {
   public:
-    void message(rt::BoxKind, const std::string&, const std::string&) override {}
-    bool yesNo(const std::string&, const std::string&, bool) override { return false; }
-    void waitWindow(const std::string&, const std::string&,
-                    const std::function<void()>& action) override {
-        if (action) action();
-    }
-    std::string chooseFolder(const std::string&, const std::string&) override { return {}; }
-    std::string chooseOpenFile(const std::string&, const std::string&,
-                               const std::string&) override {
-        return {};
-    }
-    void periodo(rt::Date&, rt::Date&) override {}
-    void dlgGet(const std::string&, const std::string&, std::string&, const std::string&,
-                bool) override {}
-    void dlgGet(const std::string&, const std::string&, double&, const std::string&,
-                bool) override {}
-    int buttonMenu(const std::vector<std::string>&, const std::string&, int) override { return 0; }
-    int payWinDos() override { return 2; }
-    int menuTransBoff() override { return 0; }
-    void tipoMidia(int&) override {}
     ErrorChoice errorDialog(const rt::Error& e) override {
         std::fprintf(stderr, "error: %s\n", e.summary().c_str());
         return ErrorChoice::Quit;
@@ -55,7 +36,7 @@ class SilentUi : public rt::Ui {
 const char* const kModules[] = {"BIL", "STK", "BNK", "APY", "ARC", "LDG", "TXB", "PAY", "FXA"};
 
 struct Env {
-    SilentUi ui;
+    ReportingUi ui;
     rt::ErrorHandler errors{ui};
     rt::MemVars vars;
     rt::NetworkError netErr;

@@ -11,35 +11,18 @@
 #include <vector>
 
 #include "platform/dbf/table.h"
+#include "platform/runtime/silent_ui.h"
 
 namespace bench {
 
 namespace {
 
-class SilentUi : public rt::Ui {
+// Boxes and errors are printed; nothing else is ever asked of a benchmark.
+class PrintingUi : public rt::SilentUi {
   public:
     void message(rt::BoxKind, const std::string& text, const std::string&) override {
         std::fprintf(stderr, "box: %s\n", text.c_str());
     }
-    bool yesNo(const std::string&, const std::string&, bool) override { return false; }
-    void waitWindow(const std::string&, const std::string&,
-                    const std::function<void()>& a) override {
-        a();
-    }
-    std::string chooseFolder(const std::string&, const std::string&) override { return {}; }
-    std::string chooseOpenFile(const std::string&, const std::string&,
-                               const std::string&) override {
-        return {};
-    }
-    void periodo(rt::Date&, rt::Date&) override {}
-    void dlgGet(const std::string&, const std::string&, std::string&, const std::string&,
-                bool) override {}
-    void dlgGet(const std::string&, const std::string&, double&, const std::string&,
-                bool) override {}
-    int buttonMenu(const std::vector<std::string>&, const std::string&, int) override { return 0; }
-    int payWinDos() override { return 2; }
-    int menuTransBoff() override { return 0; }
-    void tipoMidia(int&) override {}
     ErrorChoice errorDialog(const rt::Error& e) override {
         std::fprintf(stderr, "error: %s\n", e.summary().c_str());
         return ErrorChoice::Quit;
@@ -69,7 +52,7 @@ Engine::Engine() {
     if (!mkdtemp(tmpl)) throw std::runtime_error("no temporary folder");
     dir_ = tmpl;
     std::filesystem::current_path(dir_);
-    ui_ = std::make_unique<SilentUi>();
+    ui_ = std::make_unique<PrintingUi>();
     errors_ = std::make_unique<rt::ErrorHandler>(*ui_);
     os::DriveTable drives;
     drives.add(os::Drive{'C', dir_, false});

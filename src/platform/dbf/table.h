@@ -3,7 +3,10 @@
 // seeks, counts of visible records and copies pass over deleted records and records that fail
 // the filter. The current record is blank (every field blank, zero, empty or false) at the end.
 // Errors go to the error handler; an open refused by another holder only sets the
-// network-error flag (see WorkAreas).
+// network-error flag (see WorkAreas). In shared use, what other stations wrote (records, the
+// record count, index entries) is read afresh at every jump (goTop, goBottom, goTo, seek,
+// skip(0), a change of order) and after every lock; what this station wrote reaches the files
+// before its locks are given back.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,7 +16,7 @@
 
 #include "../runtime/date.h"
 #include "field_def.h"
-#include "index_spec.h"
+#include "index_definition.h"
 #include "key_value.h"
 
 namespace dbf {

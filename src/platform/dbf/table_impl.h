@@ -14,7 +14,7 @@
 #include "dbf_header.h"
 #include "fpt_file.h"
 #include "index_file.h"
-#include "index_spec.h"
+#include "index_definition.h"
 #include "lock_scheme.h"
 #include "record_store.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 // The pages of one index file behind a write-back cache: every read and write of the tree goes
-// through here, so a seek or a walk costs no system call once its pages are cached. Offsets are
-// checked against the file before any read; a bad one throws CdxError (corruption).
+// through here, so a seek or a walk costs no system call once its pages are cached; a page not
+// cached comes with the pages after it in one read. Offsets are checked against the file before
+// any read; a bad one throws CdxError (corruption).
 #include <array>
 #include <cstdint>
 #include <string>

@@ -152,6 +152,47 @@ TEST(CdxMaintenanceShared, RefreshSeesWhatAnotherOpenWrote) {
     EXPECT_TRUE(errors.errors.empty());
 }
 
+TEST(CdxMaintenanceShared, RefreshSeesAPageChangedInPlaceByAnotherProgram) {
+    // Another program rewrites a leaf of the second tag where it lies and counts the change
+    // only in that tag's header, far from the file's own: the file keeps its size.
+    constexpr uint8_t kDir = 0xE0, kTag = 0x60;
+    auto file = [](const std::string& secondKey) {
+        Composer c;
+        c.place(0, tagHeader(1024, 10, kDir, ""));
+        c.place(1024, leafPage(3, -1, -1, {{1536, 0, 9, "A"}, {10240, 0, 9, "B"}}));
+        c.place(1536, tagHeader(2560, 4, kTag, "COD"));
+        c.place(2560, leafPage(3, -1, -1, {{1, 0, 2, "X1"}}));
+        c.place(10240, tagHeader(11264, 4, kTag, "NOME"));
+        c.place(11264, leafPage(3, -1, -1, {{1, 0, 2, "K1"}, {2, 1, 2, secondKey}}));
+        return c.bytes();
+    };
+    TempDir dir;
+    RecordingErrors errors;
+    const std::string path = dir.file("far.cdx");
+    std::string before = file("2");
+    std::ofstream(path, std::ios::binary) << before;
+    auto reader = dbf::openCdx(path, false, errors);
+    ASSERT_TRUE(reader);
+    ASSERT_EQ(reader->orderCount(), 2);
+    dbf::IndexOrder& b = reader->order(1);
+    EXPECT_TRUE(b.seek("K2"));
+    EXPECT_FALSE(b.seek("K3"));  // the leaf is cached now
+
+    std::string after = file("3");
+    ASSERT_EQ(after.size(), before.size());
+    after[10240 + 8] = char(after[10240 + 8] + 1);  // the tag's change counter
+    {
+        std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        out.write(after.data(), std::streamsize(after.size()));
+    }
+    reader->refresh();
+    EXPECT_TRUE(b.seek("K3"));
+    EXPECT_EQ(b.recno(), 2u);
+    EXPECT_FALSE(b.seek("K2"));
+    EXPECT_TRUE(reader->order(0).seek("X1"));
+    EXPECT_TRUE(errors.errors.empty());
+}
+
 TEST(CdxMaintenanceUnique, AUniqueTagKeepsTheFirstRecordOfEachKey) {
     TempDir dir;
     RecordingErrors errors;

@@ -319,7 +319,7 @@ TEST_F(TableOrders, ForConditionAndUniqueTagsHoldOnlyTheirRecords) {
     spec.unique = true;
     spec.forExpression = "VALOR < 9";
     spec.forCondition = [](const dbf::Table& r) { return r.num("VALOR") < 9; };
-    t->createIndex("C:\POUCOS", spec);
+    t->createIndex("C:\\POUCOS", spec);
     // codes 100..105 have VALOR below 9; C101 twice, kept once (the first record)
     EXPECT_EQ(codes(*t), (std::vector<std::string>{"C100", "C101", "C102", "C103", "C105"}));
     EXPECT_TRUE(t->seek(std::string("C101")));

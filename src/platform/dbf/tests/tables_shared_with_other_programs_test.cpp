@@ -127,7 +127,7 @@ t.close()
 )",
                              &status);
     ASSERT_EQ(status, 0) << out;
-    dbf::Table* t = db_->use("C:\VFP.DBF");
+    dbf::Table* t = db_->use("C:\\VFP.DBF");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->recCount(), 2u);
     EXPECT_EQ(t->num("N"), -5);
@@ -142,7 +142,7 @@ t.close()
     EXPECT_EQ(t->str("NUL"), "abc");
     EXPECT_EQ(t->memo("OBS"), "");
     // Copies keep every field as stored, the system field of null flags included.
-    t->copyTo("C:\VFPCOPIA");
+    t->copyTo("C:\\VFPCOPIA");
     db_->closeAll();
     out = python(R"(
 import dbf
