@@ -92,6 +92,7 @@ const char* RecordStore::readOutsideWindow(uint32_t recno) {
             preadAll(fd_, b->bytes.data(), size_t(count) * recLen_, offsetOf(first), file_);
             b->index = index;
             b->count = count;
+            blocksHeld_ = true;
         }
         return b->bytes.data() + size_t(recno - 1 - index * blockRecords_) * recLen_;
     }
@@ -141,7 +142,10 @@ RecordStore::Block* RecordStore::blockHolding(uint32_t recno) {
 }
 
 void RecordStore::dropBlocks() {
+    // Shared tables forget their copies at every jump; as a rule, the mapping left none.
+    if (!blocksHeld_) return;
     for (Block& b : blocks_) b.index = UINT32_MAX;
+    blocksHeld_ = false;
 }
 
 void RecordStore::write(uint32_t recno, const char* bytes) {

@@ -80,6 +80,7 @@ class RecordStore {
     uint32_t lastRead_ = 0;               // tells a walk from jumps
     uint32_t blockRecords_;               // records in a block
     std::vector<Block> blocks_;           // direct-mapped by block number
+    bool blocksHeld_ = false;             // some block holds records (they are read, not mapped)
     const char* map_ = nullptr;           // read-only mapping of the file's first mapLen_ bytes
     uint64_t mapLen_ = 0;
     bool mapFailed_ = false;

@@ -100,12 +100,21 @@ void CdxBuilder::write(std::vector<KeyEntry>& entries) {
         entries.erase(last, entries.end());
     }
 
-    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) throw CdxError(rt::gencode::kCreate, kSubCreate, "cannot create the file", errno);
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
+    // A file built again where it lies carries its change counter on, one higher: programs that
+    // hold it open tell the new tree from the pages they cached by the counters alone, even when
+    // the new file has the old one's size and root.
+    uint32_t version = 0;
+    uint8_t old[kHdrVersion + 4];
+    if (::pread(fd, old, sizeof old, 0) == ssize_t(sizeof old))
+        version = le32(old + kHdrVersion) + 1;
+    if (::ftruncate(fd, 0) != 0)
+        throw CdxError(rt::gencode::kCreate, kSubCreate, "cannot create the file", errno);
     if (::lseek(fd, kFirstNode, SEEK_SET) < 0)
         throw CdxError(rt::gencode::kWrite, kSubWrite, "write error", errno);
     PageWriter out(fd);
@@ -205,6 +214,8 @@ void CdxBuilder::write(std::vector<KeyEntry>& entries) {
     if (!tag_.forExpression.empty()) options |= kOptFor;
     writeHeader(head + kTagHeader, root, kl, options, tag_.keyExpression, tag_.forExpression,
                 tag_.descending);
+    putLe32(head + kHdrVersion, version);
+    putLe32(head + kTagHeader + kHdrVersion, version);
     size_t done = 0;
     while (done < sizeof head) {
         ssize_t n = ::pwrite(fd, head + done, sizeof head - done, off_t(done));

@@ -113,7 +113,8 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::string& hostPath, bool writabl
         }
         try {
             f->load(fd, writable);
-            f->stamp_ = f->stamp();
+            f->planHeaderReads();
+            f->takeStamp();
             return f;
         } catch (const CdxError& e) {
             f->tags_.clear();
@@ -195,34 +196,64 @@ void CdxFile::load(int fd, bool writable) {
     }
 }
 
-std::string CdxFile::stamp() const {
-    const uint64_t size = file_->sizeOnDisk();
-    std::string s(reinterpret_cast<const char*>(&size), sizeof size);
-    // A shared table asks at every seek: headers that lie close together (the file's and those
-    // of the tags made with it, as a rule) come in one read.
-    constexpr size_t kHead = 16;
-    constexpr uint64_t kOneRead = 4096;
-    std::vector<uint64_t> at{0};
-    for (const auto& t : tags_) at.push_back(t->headerOffset());
-    uint8_t buf[kOneRead + kHead];
-    for (size_t i = 0; i < at.size();) {
+namespace {
+// The bytes of a header compared: root, free list, change counter, key length and options. Every
+// writer counts its updates at the counter of the file's header and of each tag header it
+// changed; the rest tells a file written anew.
+constexpr size_t kHead = 16;
+// Headers this close together come in one read (the file's and those of the tags made with it,
+// as a rule).
+constexpr uint64_t kOneRead = 4096;
+// A file shortened or grown without a counter changed is caught by its size, looked at every so
+// many checks (an fstat is as dear as the read of the headers).
+constexpr unsigned kSizeCheckEvery = 64;
+}  // namespace
+
+void CdxFile::planHeaderReads() {
+    heads_.assign(1, 0);
+    for (const auto& t : tags_) heads_.push_back(t->headerOffset());
+    reads_.clear();
+    size_t longest = 0;
+    for (size_t i = 0; i < heads_.size();) {
         size_t j = i + 1;
-        while (j < at.size() && at[j] >= at[j - 1] && at[j] - at[i] <= kOneRead) ++j;
-        const size_t len = size_t(at[j - 1] - at[i]) + kHead;
-        if (file_->readDirect(at[i], buf, len))
-            for (size_t k = i; k < j; ++k)
-                s.append(reinterpret_cast<const char*>(buf + (at[k] - at[i])), kHead);
+        while (j < heads_.size() && heads_[j] >= heads_[j - 1] && heads_[j] - heads_[i] <= kOneRead)
+            ++j;
+        const size_t bytes = size_t(heads_[j - 1] - heads_[i]) + kHead;
+        reads_.push_back({heads_[i], bytes, i, j - i});
+        longest = std::max(longest, bytes);
         i = j;
     }
-    return s;
+    readBuf_.resize(longest);
+    seen_.resize(heads_.size() * kHead);
+    now_.resize(heads_.size() * kHead);
+}
+
+bool CdxFile::readHeads(std::vector<uint8_t>& out) {
+    for (const HeaderRead& r : reads_) {
+        if (!file_->readDirect(r.at, readBuf_.data(), r.bytes)) return false;
+        for (size_t k = r.first; k < r.first + r.count; ++k)
+            std::memcpy(out.data() + k * kHead, readBuf_.data() + (heads_[k] - r.at), kHead);
+    }
+    return true;
+}
+
+void CdxFile::takeStamp() {
+    if (!readHeads(seen_)) std::fill(seen_.begin(), seen_.end(), uint8_t(0));
+    seenSize_ = file_->sizeOnDisk();
+    checksSinceSize_ = 0;
 }
 
 void CdxFile::refresh() {
     if (!file_) return;
     try {
         if (file_->dirty()) flush();
-        std::string now = stamp();
-        if (now == stamp_) return;
+        // One read of the headers when nothing changed; their size now and then.
+        bool same = readHeads(now_) && now_ == seen_;
+        if (same && ++checksSinceSize_ >= kSizeCheckEvery) {
+            checksSinceSize_ = 0;
+            same = file_->sizeOnDisk() == seenSize_;
+        }
+        if (same) return;
         file_->invalidate();
         for (auto& t : tags_) {
             uint8_t head[4];
@@ -230,7 +261,10 @@ void CdxFile::refresh() {
                 throw CdxError::corrupt("tag header outside the file");
             t->reset(le32(head));
         }
-        stamp_ = std::move(now);
+        // What was read before the pages were dropped: a change made since shows at the next check.
+        seen_.swap(now_);
+        seenSize_ = file_->size();
+        checksSinceSize_ = 0;
     } catch (const CdxError& e) {
         report(e, "refresh index");
     }
@@ -252,7 +286,7 @@ void CdxFile::flush() {
         bumpVersion(0);
         for (auto& t : tags_) bumpVersion(t->headerOffset());
         file_->flush();
-        stamp_ = stamp();
+        takeStamp();
     } catch (const CdxError& e) {
         report(e, "flush index");
     }

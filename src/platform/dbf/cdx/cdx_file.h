@@ -34,14 +34,31 @@ class CdxFile : public IndexFile {
     CdxFile(std::string path, rt::ErrorHandler& errors) : path_(std::move(path)), errors_(errors) {}
     void load(int fd, bool writable);
     void bumpVersion(uint32_t header);
-    // File size and the first bytes of every header, as last seen.
-    std::string stamp() const;
+    // Where the file's and the tags' headers lie and how they are read: close ones together.
+    void planHeaderReads();
+    // The first bytes of every header (root, free list, change counter) into `out`; false when
+    // the file is too short for them.
+    bool readHeads(std::vector<uint8_t>& out);
+    // Takes the headers and the file size as they are now as the state last seen.
+    void takeStamp();
+
+    struct HeaderRead {
+        uint64_t at;   // file offset of the first header read
+        size_t bytes;  // one read covers the headers [first, first + count)
+        size_t first, count;
+    };
 
     std::string path_;
     rt::ErrorHandler& errors_;
     std::unique_ptr<PageFile> file_;
     std::vector<std::unique_ptr<CdxTag>> tags_;
-    std::string stamp_;
+    // A shared table checks the headers at every seek: the plan and the buffers are made once.
+    std::vector<uint64_t> heads_;  // offsets of the file header and of each tag header
+    std::vector<HeaderRead> reads_;
+    std::vector<uint8_t> readBuf_;
+    std::vector<uint8_t> seen_, now_;  // the first bytes of every header: last seen, just read
+    uint64_t seenSize_ = 0;
+    unsigned checksSinceSize_ = 0;
 };
 
 }  // namespace dbf::cdx

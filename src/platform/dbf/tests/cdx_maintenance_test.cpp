@@ -2,6 +2,7 @@
 // and stay a sound tree (separators, sibling chains) that other programs can go on using.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <set>
 
@@ -190,6 +191,35 @@ TEST(CdxMaintenanceShared, RefreshSeesAPageChangedInPlaceByAnotherProgram) {
     EXPECT_EQ(b.recno(), 2u);
     EXPECT_FALSE(b.seek("K2"));
     EXPECT_TRUE(reader->order(0).seek("X1"));
+    EXPECT_TRUE(errors.errors.empty());
+}
+
+TEST(CdxMaintenanceShared, RefreshSeesAFileBuiltAgainWithTheSameShape) {
+    // Built again where it lies with as many keys: same size, same root, other keys.
+    TempDir dir;
+    RecordingErrors errors;
+    dbf::TagInfo tag;
+    tag.name = "COD";
+    tag.keyExpression = "COD";
+    tag.keyLength = 6;
+    auto keys = [](char prefix) {
+        std::vector<dbf::KeyEntry> entries;
+        for (uint32_t r = 1; r <= 3000; ++r)
+            entries.push_back({prefix + std::to_string(100000 + r).substr(1), r});
+        return entries;
+    };
+    const std::string path = dir.file("rebuilt.cdx");
+    ASSERT_TRUE(dbf::buildCdx(path, tag, keys('A'), errors));
+    auto reader = dbf::openCdx(path, false, errors);
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(reader->order(0).seek("A"));  // cached now
+    const auto sizeBefore = std::filesystem::file_size(path);
+    ASSERT_TRUE(dbf::buildCdx(path, tag, keys('B'), errors));
+    ASSERT_EQ(std::filesystem::file_size(path), sizeBefore);
+    reader->refresh();
+    EXPECT_FALSE(reader->order(0).seek("A"));
+    ASSERT_TRUE(reader->order(0).seek("B03000"));
+    EXPECT_EQ(reader->order(0).recno(), 3000u);
     EXPECT_TRUE(errors.errors.empty());
 }
 
