@@ -227,6 +227,9 @@ void RecordStore::invalidate() {
     dropBlocks();
     winCount_ = 0;
     winFirst_ = 1;
+    // The next read is a jump (through the mapping), even onto the record after the last one
+    // read: seeks in key order often land on consecutive records.
+    lastRead_ = 0;
     ramp_ = uint32_t(std::clamp<size_t>(kRampBytes / recLen_, 1, capacity_));
 }
 

@@ -13,8 +13,8 @@
 #include "dbf_failure.h"
 #include "dbf_header.h"
 #include "fpt_file.h"
-#include "index_file.h"
 #include "index_definition.h"
+#include "index_file.h"
 #include "lock_scheme.h"
 #include "record_store.h"
 
@@ -230,6 +230,7 @@ class TableImpl {
     std::vector<OpenIndex> indexes_;
     int order_ = 0;
     bool cursorSynced_ = false;
+    std::string keyBeforeRefresh_;  // kept between seeks: its buffer is not allocated anew
     std::vector<uint32_t> ahead_;   // records of the entries the cursor stepped over ahead
     size_t aheadPos_ = 0;           // the next of them to visit
     bool aheadEnd_ = false;         // the cursor ran past the last entry while stepping ahead

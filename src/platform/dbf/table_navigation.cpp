@@ -60,11 +60,11 @@ void TableImpl::refreshIndexes(bool controllingOnly) {
     OrderSlot* s = controlling();
     if (controllingOnly && !s) return;
     const bool onEntry = cursorSynced_ && s && !s->order->atEnd();
-    const std::string key = onEntry ? std::string(s->order->key()) : std::string();
+    if (onEntry) keyBeforeRefresh_.assign(s->order->key());
     for (auto& idx : indexes_)
         if (!controllingOnly || idx.hostPath == s->file) idx.file->refresh();
     // A file that changed leaves its cursors at the end: back to the entry, found by its key.
-    if (onEntry && s->order->atEnd()) cursorSynced_ = s->order->find(key, recno_);
+    if (onEntry && s->order->atEnd()) cursorSynced_ = s->order->find(keyBeforeRefresh_, recno_);
 }
 
 uint32_t TableImpl::recCount() {
