@@ -505,11 +505,18 @@ bool TableImpl::lockFile() {
     recordLocks_.clear();
     LockRange fr = locks_->file();
     if (!os::tryLockRange(fd_, fr.start, fr.length, true)) return false;
+    // What other stations wrote before the lock is read once now; while it is held, nobody else
+    // writes, and jumps and seeks need not look at the files again.
+    try {
+        store_->refreshCount();
+        store_->invalidate();
+        if (!eof_) load(recno_);
+        refreshIndexes(false);
+    } catch (...) {
+        os::unlockRange(fd_, fr.start, fr.length);
+        throw;
+    }
     fileLocked_ = true;
-    store_->refreshCount();
-    store_->invalidate();
-    if (!eof_) load(recno_);
-    refreshIndexes(false);
     return true;
 }
 

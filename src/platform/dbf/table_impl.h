@@ -191,6 +191,11 @@ class TableImpl {
     bool rawPrev();
     bool firstVisibleForward();   // from the current raw position
     bool firstVisibleBackward();  // from the current raw position
+    // Whether another station may change the files meanwhile: not in exclusive use, nor while
+    // this open holds the file lock (every writer takes a record lock or the file lock first,
+    // and both lie inside the file lock's range). A record lock alone keeps nobody out: other
+    // stations change other records and the same index pages.
+    bool othersMayWrite() const { return !exclusive_ && !fileLocked_; }
     void refreshIfShared();
     // Shared use, before a jump (top, bottom, a record number, a seek): the records as the file
     // now holds them and, with `recount`, the record count as the header now says.

@@ -45,17 +45,17 @@ bool TableImpl::visible() {
 }
 
 void TableImpl::refreshIfShared() {
-    if (!exclusive_ && !dirty_) store_->refreshCount();
+    if (othersMayWrite() && !dirty_) store_->refreshCount();
 }
 
 void TableImpl::refreshForJump(bool recount) {
-    if (exclusive_ || dirty_) return;
+    if (!othersMayWrite() || dirty_) return;
     if (recount) store_->refreshCount();
     store_->invalidate();
 }
 
 void TableImpl::refreshIndexes(bool controllingOnly) {
-    if (exclusive_ || indexes_.empty()) return;
+    if (!othersMayWrite() || indexes_.empty()) return;
     settleCursor();
     OrderSlot* s = controlling();
     if (controllingOnly && !s) return;
@@ -294,7 +294,7 @@ void TableImpl::skip(long count) {
     found_ = false;
     if (count == 0) {
         // The current record read again, as another program may have changed it.
-        if (!exclusive_) store_->invalidate();
+        if (othersMayWrite()) store_->invalidate();
         if (!eof_) load(recno_);
         return;
     }

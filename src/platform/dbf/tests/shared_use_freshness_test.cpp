@@ -266,4 +266,25 @@ TEST_F(SharedUseFreshness, KeysChangedHereReachTheFileBeforeTheLockIsGiven) {
     EXPECT_EQ(errorLines(), std::vector<std::string>{});
 }
 
+TEST_F(SharedUseFreshness, WhatOthersWriteOnceAFileLockIsGivenBackIsSeen) {
+    // While this station holds the file lock, no other one writes: its record locks and appends
+    // are refused, so the files need no second look until the lock is given back.
+    dbf::Table* t = db_->use("C:\\T.DBF");
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->lockFile());
+    readAll(*t);
+    rt::NetworkError otherFlag;
+    dbf::WorkAreas other(*sys_, *errors_, otherFlag);
+    dbf::Table* w = other.use("C:\\T.DBF", "W");
+    ASSERT_NE(w, nullptr);
+    w->clearIndexes();  // its key is not known here
+    w->goTo(7);
+    EXPECT_FALSE(w->lockRecord());
+    EXPECT_FALSE(w->appendBlank());
+    other.close("W");
+    t->unlock();
+    otherStationWrites(other, *errors_, cdxPath(), "C00000", 7, "D00007");
+    expectSeesTheChanges(*t, "C00000", 7, "D00007");
+}
+
 }  // namespace
