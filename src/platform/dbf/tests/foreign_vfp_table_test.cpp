@@ -136,14 +136,26 @@ TEST_F(ForeignVfpTable, CopiesKeepEveryMemoAndTheIndependentReaderAgrees) {
         "Caio -7 -0.5 -1.5 None 150 b'' 0\n";
     // The source as FoxPro wrote it: dbfread skips the deleted record.
     EXPECT_EQ(dbfreadOf(root_ / "VFP.DBF"), expected);
+    const std::string withBlob = expected.substr(0, expected.size() - 2) + "3\n";
 
     dbf::Table* t = db_->use("C:\\VFP.DBF", "", true);
     ASSERT_NE(t, nullptr);
+    t->goTo(3);
+    t->replaceMemo("DADOS", std::string("\x01\x00\x02", 3));  // the blob written here
     t->copyTo("C:\\COPIA");
     t->goTop();
     t->copyToText("C:\\COPIA.TXT");
     db_->closeAll();
-    EXPECT_EQ(dbfreadOf(root_ / "COPIA.dbf"), expected);
+    EXPECT_EQ(dbfreadOf(root_ / "VFP.DBF"), withBlob);
+    EXPECT_EQ(dbfreadOf(root_ / "COPIA.dbf"), withBlob);
+    // The copy keeps the version, the code page and the backlink area of the header.
+    const std::string source = readFile(root_ / "VFP.DBF"), copy = readFile(root_ / "COPIA.dbf");
+    const size_t headerLength = 32 + kVfpFields.size() * 32 + 1 + 263;
+    ASSERT_GT(copy.size(), headerLength);
+    EXPECT_EQ(copy.substr(8, 4), source.substr(8, 4));
+    EXPECT_EQ(copy[0], '\x30');
+    EXPECT_EQ(copy[29], '\x03');
+    EXPECT_EQ(copy.substr(32, headerLength - 32), source.substr(32, headerLength - 32));
 
     dbf::Table* c = db_->use("C:\\COPIA.DBF", "", true);
     ASSERT_NE(c, nullptr) << ::testing::PrintToString(errorLines());
@@ -153,6 +165,7 @@ TEST_F(ForeignVfpTable, CopiesKeepEveryMemoAndTheIndependentReaderAgrees) {
     EXPECT_EQ(c->memo("FOTO"), std::string("\x89PNG\r\n\x1A\n", 8));
     c->goBottom();
     EXPECT_EQ(c->memo("OBS"), kLong);
+    EXPECT_EQ(c->memo("DADOS"), std::string("\x01\x00\x02", 3));
 
     // Memo pointers and the null flags take no place in the text copy; the other fields keep
     // their bytes and widths.
