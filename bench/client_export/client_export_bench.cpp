@@ -21,7 +21,7 @@
 
 #include "exports/client_text_export.h"
 #include "platform/context/context.h"
-#include "platform/dbf/index_spec.h"
+#include "platform/dbf/index_definition.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/config.h"
 

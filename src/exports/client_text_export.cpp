@@ -39,6 +39,34 @@ rt::Date lastOfMonth(rt::Date day) {
     return rt::Date::fromJulian(rt::Date::fromYmd(y, m, 1).julian() - 1);
 }
 
+// One field of one table, its position looked up once: the walks read and assign ten fields
+// for each of up to millions of records. A field the table lacks goes by its name, so that
+// the error it raises names it.
+class Column {
+  public:
+    Column(const dbf::Table& table, std::string name)
+        : name_(std::move(name)), index_(table.fieldIndex(name_)) {}
+
+    std::string_view view(const dbf::Table& t) const {
+        return index_ >= 0 ? t.view(index_) : t.view(name_);
+    }
+    rt::Date date(const dbf::Table& t) const {
+        return index_ >= 0 ? t.date(index_) : t.date(name_);
+    }
+    double num(const dbf::Table& t) const { return index_ >= 0 ? t.num(index_) : t.num(name_); }
+    template <class V>
+    void replace(dbf::Table& t, const V& value) const {
+        if (index_ >= 0)
+            t.replace(index_, value);
+        else
+            t.replace(name_, value);
+    }
+
+  private:
+    std::string name_;
+    int index_;
+};
+
 class ClientTextExport {
   public:
     explicit ClientTextExport(Context& ctx) : ctx_(ctx) {}
@@ -105,12 +133,16 @@ void ClientTextExport::openSources() {
     keepRecordOrder("CADTTP");
 
     const std::string dateField = byEmission_ ? "DATEMI" : "DATVEN";  // kept by the filter
-    auto inPeriod = [dateField, first = first_, last = last_](const dbf::Table& t) {
-        const rt::Date d = t.date(dateField);
-        return !d.empty() && first <= d && d <= last;
-    };
-    ctx_.db.area("CADTTP").setFilter(inPeriod);
-    ctx_.db.area("CADTTR").setFilter(inPeriod);
+    for (const char* alias : {"CADTTP", "CADTTR"}) {
+        dbf::Table& titles = ctx_.db.area(alias);
+        // The filter runs for every title: the field's position is looked up here, once.
+        auto inPeriod = [date = Column(titles, dateField), first = first_,
+                         last = last_](const dbf::Table& t) {
+            const rt::Date d = date.date(t);
+            return !d.empty() && first <= d && d <= last;
+        };
+        titles.setFilter(inPeriod);
+    }
 }
 
 void ClientTextExport::ensureOutputFolder() {
@@ -135,8 +167,7 @@ void ClientTextExport::copyOut(const std::string& baseName) {
     message_ += prefix + ".TXT" + kCrLf;
 }
 
-// Field names built once: the engine takes names as strings, and the title walks name ten
-// fields for each of up to millions of records.
+// Field names of the source and work tables.
 namespace name {
 const std::string NUMTIT = "NUMTIT", CODFOR = "CODFOR", CODCLI = "CODCLI", DATEMI = "DATEMI",
                   DATVEN = "DATVEN", VALOR = "VALOR", CODIGO = "CODIGO", NOME = "NOME",
@@ -174,23 +205,31 @@ void ClientTextExport::writePayables() {
     openSources();
     dbf::Table& titles = ctx_.db.area("CADTTP");
     dbf::Table& suppliers = ctx_.db.area("CADFOR");
+    const Column codfor(titles, name::CODFOR), datven(titles, name::DATVEN),
+        valor(titles, name::VALOR), numtit(titles, name::NUMTIT), datemi(titles, name::DATEMI);
+    const Column nome(suppliers, name::NOME);
+    const Column e2Num(work, name::E2_NUM), e2Fornece(work, name::E2_FORNECE),
+        e2Nomfor(work, name::E2_NOMFOR), e2Emissao(work, name::E2_EMISSAO),
+        e2Vencto(work, name::E2_VENCTO), e2Vencrea(work, name::E2_VENCREA),
+        e2Valor(work, name::E2_VALOR), e2Vlcruz(work, name::E2_VLCRUZ),
+        e2Lfforma(work, name::E2_LFFORMA);
     const std::string one = "1";
     std::string code, buffer;
     for (titles.goTop(); !titles.eof(); titles.skip()) {
-        code.assign(titles.view(name::CODFOR));
+        code.assign(codfor.view(titles));
         suppliers.seek(dbf::KeyValue(code));
-        const rt::Date due = titles.date(name::DATVEN);
-        const double value = titles.num(name::VALOR);
+        const rt::Date due = datven.date(titles);
+        const double value = valor.num(titles);
         work.appendBlank();
-        work.replace(name::E2_NUM, text(buffer, titles.view(name::NUMTIT)));
-        work.replace(name::E2_FORNECE, text(buffer, code, "0"));
-        work.replace(name::E2_NOMFOR, text(buffer, suppliers.view(name::NOME)));  // blank: none
-        work.replace(name::E2_EMISSAO, titles.date(name::DATEMI));
-        work.replace(name::E2_VENCTO, due);
-        work.replace(name::E2_VENCREA, due);
-        work.replace(name::E2_VALOR, value);
-        work.replace(name::E2_VLCRUZ, value);
-        work.replace(name::E2_LFFORMA, one);
+        e2Num.replace(work, text(buffer, numtit.view(titles)));
+        e2Fornece.replace(work, text(buffer, code, "0"));
+        e2Nomfor.replace(work, text(buffer, nome.view(suppliers)));  // blank: none
+        e2Emissao.replace(work, datemi.date(titles));
+        e2Vencto.replace(work, due);
+        e2Vencrea.replace(work, due);
+        e2Valor.replace(work, value);
+        e2Vlcruz.replace(work, value);
+        e2Lfforma.replace(work, one);
     }
     copyOut("PAGAR_" + first_.dtos() + "_" + last_.dtos());
 }
@@ -201,21 +240,28 @@ void ClientTextExport::writeReceivables() {
     dbf::Table& work = createWorkTable(layout::kReceivables);
     dbf::Table& titles = ctx_.db.area("CADTTR");
     dbf::Table& clients = ctx_.db.area("CADCLI");
+    const Column codcli(titles, name::CODCLI), datven(titles, name::DATVEN),
+        valor(titles, name::VALOR), numtit(titles, name::NUMTIT), datemi(titles, name::DATEMI);
+    const Column nome(clients, name::NOME);
+    const Column e1Num(work, name::E1_NUM), e1Cliente(work, name::E1_CLIENTE),
+        e1Nomcli(work, name::E1_NOMCLI), e1Emissao(work, name::E1_EMISSAO),
+        e1Vencto(work, name::E1_VENCTO), e1Vencrea(work, name::E1_VENCREA),
+        e1Valor(work, name::E1_VALOR), e1Vlcruz(work, name::E1_VLCRUZ);
     std::string code, buffer;
     for (titles.goTop(); !titles.eof(); titles.skip()) {
-        code.assign(titles.view(name::CODCLI));
+        code.assign(codcli.view(titles));
         clients.seek(dbf::KeyValue(code));
-        const rt::Date due = titles.date(name::DATVEN);
-        const double value = titles.num(name::VALOR);
+        const rt::Date due = datven.date(titles);
+        const double value = valor.num(titles);
         work.appendBlank();
-        work.replace(name::E1_NUM, text(buffer, titles.view(name::NUMTIT)));
-        work.replace(name::E1_CLIENTE, text(buffer, code, "0"));
-        work.replace(name::E1_NOMCLI, text(buffer, clients.view(name::NOME)));
-        work.replace(name::E1_EMISSAO, titles.date(name::DATEMI));
-        work.replace(name::E1_VENCTO, due);
-        work.replace(name::E1_VENCREA, due);
-        work.replace(name::E1_VALOR, value);
-        work.replace(name::E1_VLCRUZ, value);
+        e1Num.replace(work, text(buffer, numtit.view(titles)));
+        e1Cliente.replace(work, text(buffer, code, "0"));
+        e1Nomcli.replace(work, text(buffer, nome.view(clients)));
+        e1Emissao.replace(work, datemi.date(titles));
+        e1Vencto.replace(work, due);
+        e1Vencrea.replace(work, due);
+        e1Valor.replace(work, value);
+        e1Vlcruz.replace(work, value);
     }
     copyOut("RECEBER_" + first_.dtos() + "_" + last_.dtos());
 }
@@ -224,24 +270,33 @@ void ClientTextExport::writeSuppliers() {
     workName_ = drawWorkName();
     dbf::Table& work = createWorkTable(layout::kSuppliers);
     dbf::Table& suppliers = ctx_.db.area("CADFOR");
+    const Column nomeIn(suppliers, name::NOME), estado(suppliers, name::ESTADO),
+        codigo(suppliers, name::CODIGO), endereco(suppliers, name::ENDERECO),
+        bairro(suppliers, name::BAIRRO), cidade(suppliers, name::CIDADE), cep(suppliers, name::CEP),
+        cgc(suppliers, name::CGC), insc(suppliers, name::INSC);
+    const Column a2Cod(work, name::A2_COD), a2Nome(work, name::A2_NOME),
+        a2Nreduz(work, name::A2_NREDUZ), a2End(work, name::A2_END), a2Bairro(work, name::A2_BAIRRO),
+        a2Est(work, name::A2_EST), a2Mun(work, name::A2_MUN), a2Estado(work, name::A2_ESTADO),
+        a2Cep(work, name::A2_CEP), a2Cgc(work, name::A2_CGC), a2Inscr(work, name::A2_INSCR),
+        a2Codpais(work, name::A2_CODPAIS);
     const std::string country(layout::kCountryBrazil);
     std::string nome, state, buffer;
     for (suppliers.goTop(); !suppliers.eof(); suppliers.skip()) {
-        nome.assign(suppliers.view(name::NOME));
-        state.assign(suppliers.view(name::ESTADO));
+        nome.assign(nomeIn.view(suppliers));
+        state.assign(estado.view(suppliers));
         work.appendBlank();
-        work.replace(name::A2_COD, text(buffer, suppliers.view(name::CODIGO), "0"));
-        work.replace(name::A2_NOME, nome);
-        work.replace(name::A2_NREDUZ, nome);
-        work.replace(name::A2_END, text(buffer, suppliers.view(name::ENDERECO)));
-        work.replace(name::A2_BAIRRO, text(buffer, suppliers.view(name::BAIRRO)));
-        work.replace(name::A2_EST, state);
-        work.replace(name::A2_MUN, text(buffer, suppliers.view(name::CIDADE)));
-        work.replace(name::A2_ESTADO, NOMEEST(state));
-        work.replace(name::A2_CEP, text(buffer, suppliers.view(name::CEP)));
-        work.replace(name::A2_CGC, text(buffer, suppliers.view(name::CGC)));
-        work.replace(name::A2_INSCR, text(buffer, suppliers.view(name::INSC)));
-        work.replace(name::A2_CODPAIS, country);
+        a2Cod.replace(work, text(buffer, codigo.view(suppliers), "0"));
+        a2Nome.replace(work, nome);
+        a2Nreduz.replace(work, nome);
+        a2End.replace(work, text(buffer, endereco.view(suppliers)));
+        a2Bairro.replace(work, text(buffer, bairro.view(suppliers)));
+        a2Est.replace(work, state);
+        a2Mun.replace(work, text(buffer, cidade.view(suppliers)));
+        a2Estado.replace(work, NOMEEST(state));
+        a2Cep.replace(work, text(buffer, cep.view(suppliers)));
+        a2Cgc.replace(work, text(buffer, cgc.view(suppliers)));
+        a2Inscr.replace(work, text(buffer, insc.view(suppliers)));
+        a2Codpais.replace(work, country);
     }
     copyOut("FORNECEDORES");
 }
@@ -250,27 +305,38 @@ void ClientTextExport::writeClients() {
     workName_ = drawWorkName();
     dbf::Table& work = createWorkTable(layout::kClients);
     dbf::Table& clients = ctx_.db.area("CADCLI");
+    const Column nomeIn(clients, name::NOME), estado(clients, name::ESTADO),
+        codigo(clients, name::CODIGO), tipocli(clients, name::TIPOCLI),
+        endereco(clients, name::ENDERECO), cidade(clients, name::CIDADE),
+        bairro(clients, name::BAIRRO), cep(clients, name::CEP), contato(clients, name::CONTATO),
+        insc(clients, name::INSC), telex(clients, name::TELEX);
+    const Column a1Cod(work, name::A1_COD), a1Nome(work, name::A1_NOME),
+        a1Pessoa(work, name::A1_PESSOA), a1Nreduz(work, name::A1_NREDUZ),
+        a1Tipo(work, name::A1_TIPO), a1End(work, name::A1_END), a1Est(work, name::A1_EST),
+        a1Mun(work, name::A1_MUN), a1Bairro(work, name::A1_BAIRRO), a1Estado(work, name::A1_ESTADO),
+        a1Cep(work, name::A1_CEP), a1Contato(work, name::A1_CONTATO), a1Inscr(work, name::A1_INSCR),
+        a1Codpais(work, name::A1_CODPAIS), a1Email(work, name::A1_EMAIL);
     const std::string country(layout::kCountryBrazil), blank = " ";
     std::string nome, state, buffer;
     for (clients.goTop(); !clients.eof(); clients.skip()) {
-        nome.assign(clients.view(name::NOME));
-        state.assign(clients.view(name::ESTADO));
+        nome.assign(nomeIn.view(clients));
+        state.assign(estado.view(clients));
         work.appendBlank();
-        work.replace(name::A1_COD, text(buffer, clients.view(name::CODIGO), "0"));
-        work.replace(name::A1_NOME, nome);
-        work.replace(name::A1_PESSOA, text(buffer, clients.view(name::TIPOCLI)));
-        work.replace(name::A1_NREDUZ, nome);
-        work.replace(name::A1_TIPO, blank);
-        work.replace(name::A1_END, text(buffer, clients.view(name::ENDERECO)));
-        work.replace(name::A1_EST, state);
-        work.replace(name::A1_MUN, text(buffer, clients.view(name::CIDADE)));
-        work.replace(name::A1_BAIRRO, text(buffer, clients.view(name::BAIRRO)));
-        work.replace(name::A1_ESTADO, NOMEEST(state));
-        work.replace(name::A1_CEP, text(buffer, clients.view(name::CEP)));
-        work.replace(name::A1_CONTATO, text(buffer, clients.view(name::CONTATO)));
-        work.replace(name::A1_INSCR, text(buffer, clients.view(name::INSC)));
-        work.replace(name::A1_CODPAIS, country);
-        work.replace(name::A1_EMAIL, text(buffer, clients.view(name::TELEX)));
+        a1Cod.replace(work, text(buffer, codigo.view(clients), "0"));
+        a1Nome.replace(work, nome);
+        a1Pessoa.replace(work, text(buffer, tipocli.view(clients)));
+        a1Nreduz.replace(work, nome);
+        a1Tipo.replace(work, blank);
+        a1End.replace(work, text(buffer, endereco.view(clients)));
+        a1Est.replace(work, state);
+        a1Mun.replace(work, text(buffer, cidade.view(clients)));
+        a1Bairro.replace(work, text(buffer, bairro.view(clients)));
+        a1Estado.replace(work, NOMEEST(state));
+        a1Cep.replace(work, text(buffer, cep.view(clients)));
+        a1Contato.replace(work, text(buffer, contato.view(clients)));
+        a1Inscr.replace(work, text(buffer, insc.view(clients)));
+        a1Codpais.replace(work, country);
+        a1Email.replace(work, text(buffer, telex.view(clients)));
     }
     copyOut("CLIENTES");
 }
@@ -279,11 +345,13 @@ void ClientTextExport::writeCarriers() {
     workName_ = drawWorkName();
     dbf::Table& work = createWorkTable(layout::kCarriers);
     dbf::Table& carriers = ctx_.db.area("CADTRA");
+    const Column codigo(carriers, name::CODIGO), descricao(carriers, name::DESCRICAO);
+    const Column a4Cod(work, name::A4_COD), a4Nome(work, name::A4_NOME);
     std::string buffer;
     for (carriers.goTop(); !carriers.eof(); carriers.skip()) {
         work.appendBlank();
-        work.replace(name::A4_COD, text(buffer, carriers.view(name::CODIGO), "000"));
-        work.replace(name::A4_NOME, text(buffer, carriers.view(name::DESCRICAO)));
+        a4Cod.replace(work, text(buffer, codigo.view(carriers), "000"));
+        a4Nome.replace(work, text(buffer, descricao.view(carriers)));
     }
     copyOut("TRANSPORTADORAS");
 }

@@ -65,7 +65,21 @@ double readNumber(const FieldDef& f, std::string_view b) {
 }
 
 rt::Date readDate(const FieldDef& f, std::string_view b) {
-    if (f.type == 'D') return rt::Date::parseDtos(b).value_or(rt::Date());
+    if (f.type == 'D') {
+        // Eight digits, the common case, read in place; anything else by the full rules.
+        if (b.size() == 8) {
+            int v[8];
+            bool allDigits = true;
+            for (int i = 0; i < 8; ++i) {
+                v[i] = b[size_t(i)] - '0';
+                allDigits = allDigits && v[i] >= 0 && v[i] <= 9;
+            }
+            if (allDigits)
+                return rt::Date::fromYmd(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3],
+                                         v[4] * 10 + v[5], v[6] * 10 + v[7]);
+        }
+        return rt::Date::parseDtos(b).value_or(rt::Date());
+    }
     if (f.type == 'T' && b.size() == 8) {
         int32_t jdn = int32_t(readLe32(b.data()));
         return jdn > 0 ? rt::Date::fromJulian(jdn) : rt::Date();
@@ -102,6 +116,15 @@ void writeDate(rt::Date date, char* out, int width) {
         std::memset(out, ' ', size_t(width));
         return;
     }
+    // Walks write the same day into several fields and records in a row: the last day's
+    // digits are kept.
+    thread_local int64_t lastDay = 0;
+    thread_local char lastDigits[8];
+    if (date.julian() == lastDay) {
+        std::memcpy(out, lastDigits, 8);
+        std::memset(out + 8, ' ', size_t(width - 8));
+        return;
+    }
     // Year, month and day from the Julian day in one pass (Fliegel & Van Flandern), written
     // as eight digits without going through a formatted print for every record.
     int64_t a = date.julian() + 32044;
@@ -127,6 +150,8 @@ void writeDate(rt::Date date, char* out, int width) {
         }
         at += p[1];
     }
+    lastDay = date.julian();
+    std::memcpy(lastDigits, out, 8);
     std::memset(out + 8, ' ', size_t(width - 8));
 }
 

@@ -3,13 +3,50 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 namespace dbf {
 
 namespace {
 
 constexpr int kSignificantDigits = 16;
+
+// Powers of ten held exactly by a double.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common case without the digit-string work: a value whose decimal reading has at most
+// `decimals` decimals, i.e. magnitude * 10^decimals is an integer N that, scaled back, is the
+// same double. With N below 2^52 no other number of that many decimals reads as the same
+// double, so N's digits are the value's decimal reading exactly, at most 16 of them, and
+// nothing is rounded. False when the value is not such a case (the general path decides).
+bool formatScaled(double magnitude, bool negative, int width, int decimals, std::string& out) {
+    if (decimals >= int(std::size(kPow10))) return false;
+    const double scaled = magnitude * kPow10[decimals];
+    if (!(scaled < 4503599627370496.0)) return false;  // 2^52
+    const uint64_t n = uint64_t(std::llround(scaled));
+    if (double(n) / kPow10[decimals] != magnitude) return false;
+    char digits[24];
+    int len = 0;
+    for (uint64_t v = n; v != 0 || len <= decimals; v /= 10) digits[len++] = char('0' + v % 10);
+    // digits holds N backwards, with at least one digit before the point.
+    const int bodyLen = (negative && n != 0 ? 1 : 0) + len + (decimals > 0 ? 1 : 0);
+    if (bodyLen > width) {
+        out.clear();
+        return true;
+    }
+    out.assign(size_t(width), ' ');
+    char* o = out.data() + (width - bodyLen);
+    if (negative && n != 0) *o++ = '-';
+    for (int i = len - 1; i >= decimals; --i) *o++ = digits[i];
+    if (decimals > 0) {
+        *o++ = '.';
+        for (int i = decimals - 1; i >= 0; --i) *o++ = digits[i];
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -18,6 +55,10 @@ std::optional<std::string> formatNumber(double value, int width, int decimals) {
         return std::nullopt;
     const bool negative = std::signbit(value);
     const double magnitude = std::fabs(value);
+    if (std::string fast; formatScaled(magnitude, negative, width, decimals, fast)) {
+        if (fast.empty()) return std::nullopt;
+        return fast;
+    }
 
     // Shortest round-trip digits d0.d1d2...e<exp>: the number's decimal reading.
     char sci[40];

@@ -149,6 +149,47 @@ void Table::replaceMemo(const std::string& field, const std::string& bytes) {
     guardedVoid(*impl_, [&] { impl_->replaceMemo(impl_->requireField(field, "REPLACE"), bytes); });
 }
 
+std::string_view Table::view(int field) const {
+    return guarded(*impl_, std::string_view(),
+                   [&] { return impl_->fieldBytes(impl_->requireIndex(field, "FIELD")); });
+}
+
+double Table::num(int field) const {
+    return guarded(*impl_, 0.0, [&] {
+        int i = impl_->requireIndex(field, "FIELD");
+        return codec::readNumber(impl_->fields()[size_t(i)], impl_->fieldBytes(i));
+    });
+}
+
+rt::Date Table::date(int field) const {
+    return guarded(*impl_, rt::Date(), [&] {
+        int i = impl_->requireIndex(field, "FIELD");
+        return codec::readDate(impl_->fields()[size_t(i)], impl_->fieldBytes(i));
+    });
+}
+
+bool Table::logical(int field) const {
+    return guarded(*impl_, false, [&] {
+        int i = impl_->requireIndex(field, "FIELD");
+        return codec::readLogical(impl_->fields()[size_t(i)], impl_->fieldBytes(i));
+    });
+}
+
+void Table::replace(int field, std::string_view text) {
+    guardedVoid(*impl_, [&] { impl_->replaceText(impl_->requireIndex(field, "REPLACE"), text); });
+}
+void Table::replace(int field, double number) {
+    guardedVoid(*impl_,
+                [&] { impl_->replaceNumber(impl_->requireIndex(field, "REPLACE"), number); });
+}
+void Table::replace(int field, rt::Date date) {
+    guardedVoid(*impl_, [&] { impl_->replaceDate(impl_->requireIndex(field, "REPLACE"), date); });
+}
+void Table::replace(int field, bool value) {
+    guardedVoid(*impl_,
+                [&] { impl_->replaceLogical(impl_->requireIndex(field, "REPLACE"), value); });
+}
+
 bool Table::appendBlank() {
     return guarded(*impl_, false, [&] { return impl_->appendBlank(); });
 }

@@ -67,6 +67,21 @@ public:
     void replace(const std::string& field, bool value);
     void replaceMemo(const std::string& field, const std::string& bytes);
 
+    // The same by the field's position (fieldIndex()), for walks that name the same fields
+    // record after record. A position outside the fields goes to the error handler as an
+    // unknown name does.
+    std::string_view view(int field) const;
+    double num(int field) const;
+    rt::Date date(int field) const;
+    bool logical(int field) const;
+    void replace(int field, std::string_view text);
+    void replace(int field, const std::string& text) { replace(field, std::string_view(text)); }
+    void replace(int field, const char* text) { replace(field, std::string_view(text)); }
+    void replace(int field, double number);
+    void replace(int field, int number) { replace(field, double(number)); }
+    void replace(int field, rt::Date date);
+    void replace(int field, bool value);
+
     // item 8: a blank record at the end, current and locked (shared: under the header lock).
     // false (network-error flag set) when the lock cannot be had.
     bool appendBlank();

@@ -116,6 +116,7 @@ std::unique_ptr<TableImpl> TableImpl::open(const OpenRequest& req, os::System& o
     const DbfHeader& h = t->header_;
     for (size_t i = 0; i < h.fields.size(); ++i)
         t->fieldNames_.push_back(upperName(h.fields[i].name));
+    t->buildNameSlots();
     t->store_ = std::make_unique<RecordStore>(fd, req.hostPath, h.headerLen, h.recLen, h.recCount);
     t->locks_ = std::make_unique<LockScheme>(req.cdxLockScheme, h.headerLen, h.recLen);
     if (h.hasMemo()) t->fpt_ = FptFile::open(req.memoHostPath, true);
@@ -132,15 +133,48 @@ bool TableImpl::report(const DbfFailure& f) {
     return errors_.raise(f.error()) == rt::ErrorAction::Retry;
 }
 
-int TableImpl::findField(const std::string& name) const {
-    // Names as stored (capitals, no blanks) are the common case: an exact comparison first.
+namespace {
+// FNV-1a over the name in capitals, so that any case of a name lands on its slot.
+inline uint32_t nameHash(std::string_view name) {
+    uint32_t h = 2166136261u;
+    for (char c : name) {
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        h = (h ^ uint8_t(c)) * 16777619u;
+    }
+    return h;
+}
+}  // namespace
+
+void TableImpl::buildNameSlots() {
+    size_t size = 8;
+    while (size < fieldNames_.size() * 2) size *= 2;
+    nameSlots_.assign(size, -1);
     for (size_t i = 0; i < fieldNames_.size(); ++i) {
-        const std::string& f = fieldNames_[i];
-        if (f.size() == name.size() && std::equal(f.begin(), f.end(), name.begin())) {
-            lastField_ = int(i);
-            return int(i);
+        size_t s = nameHash(fieldNames_[i]) & (size - 1);
+        bool taken = false;  // a repeated name keeps its first field, as a pass in order finds
+        while (nameSlots_[s] >= 0 && !taken) {
+            taken = fieldNames_[size_t(nameSlots_[s])] == fieldNames_[i];
+            if (!taken) s = (s + 1) & (size - 1);
+        }
+        if (!taken) nameSlots_[s] = int(i);
+    }
+}
+
+int TableImpl::findField(const std::string& name) const {
+    if (!nameSlots_.empty()) {
+        const size_t mask = nameSlots_.size() - 1;
+        for (size_t s = nameHash(name) & mask; nameSlots_[s] >= 0; s = (s + 1) & mask) {
+            const std::string& f = fieldNames_[size_t(nameSlots_[s])];
+            if (f.size() == name.size() &&
+                std::equal(f.begin(), f.end(), name.begin(), [](char a, char b) {
+                    return a == ((b >= 'a' && b <= 'z') ? char(b - 'a' + 'A') : b);
+                })) {
+                lastField_ = nameSlots_[s];
+                return lastField_;
+            }
         }
     }
+    // Names with blanks around them.
     std::string_view n(name);
     while (!n.empty() && n.front() == ' ') n.remove_prefix(1);
     while (!n.empty() && n.back() == ' ') n.remove_suffix(1);

@@ -78,6 +78,11 @@ class TableImpl {
         if (i < 0) throwNoField(name, operation);
         return i;
     }
+    int requireIndex(int i, const char* operation) const {  // throws
+        if (i < 0 || size_t(i) >= header_.fields.size())
+            throwNoField("#" + std::to_string(i), operation);
+        return i;
+    }
 
     // navigation
     void goTop();
@@ -166,6 +171,7 @@ class TableImpl {
     }
     void commitChanges();
     int findField(const std::string& name) const;
+    void buildNameSlots();
     [[noreturn]] void throwNoField(const std::string& name, const char* operation) const;
     void beginChange(bool keysMayChange, const char* operation);
     char* fieldOut(int i);
@@ -206,6 +212,9 @@ class TableImpl {
     std::unique_ptr<LockScheme> locks_;
     std::vector<std::string> fieldNames_;  // in capitals
     mutable int lastField_ = -1;           // the field found last: walks ask for it again
+    // Open-addressed hash of fieldNames_ (each name's first field; -1 empty), a power of two
+    // in size: a name is found in one or two probes instead of a pass over every field.
+    std::vector<int> nameSlots_;
 
     // The current record: in the record window while it is only read, in own_ once changed
     // (the window never moves in memory; it is reloaded only when another record is loaded).

@@ -9,13 +9,25 @@ namespace {
 
 constexpr size_t kMaxPending = 131072;
 constexpr int kMaxDepth = 40;  // deeper than any real tree: a page pointing back ends here
+// Decoded leaves kept for seeks, per tag: every leaf of an index of a few hundred thousand
+// short keys, a share of the leaves of larger ones.
+constexpr size_t kLeafCacheBytes = size_t(4) << 20;
 
 char fillFor(char keyType) {
     return keyType == 'N' || keyType == 'D' ? kBinaryFill : kCharFill;
 }
 
+// Byte order of two runs of n bytes. Keys are short as a rule and differ early: a plain loop
+// beats a library call there.
+inline int compareBytes(const char* a, const char* b, size_t n) {
+    if (n > 16) return std::memcmp(a, b, n);
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return uint8_t(a[i]) < uint8_t(b[i]) ? -1 : 1;
+    return 0;
+}
+
 bool prefixBefore(std::string_view key, std::string_view prefix, bool orEqual) {
-    const int c = std::memcmp(key.data(), prefix.data(), prefix.size());
+    const int c = compareBytes(key.data(), prefix.data(), prefix.size());
     return orEqual ? c <= 0 : c < 0;
 }
 
@@ -34,6 +46,7 @@ void CdxTag::setKeyType(char keyType) {
     info_.keyType = keyType;
     codec_.setFill(fillFor(keyType));
     end_ = true;
+    dropLeafCache();  // the fill bytes of the decoded keys change with the type
 }
 
 bool CdxTag::guarded(const char* operation, const std::function<bool()>& body) {
@@ -62,6 +75,39 @@ void CdxTag::load(uint32_t page, Node& into) {
     codec_.decode(file_.page(page), page, into);
 }
 
+void CdxTag::dropLeafCache() {
+    leafCache_.clear();
+    leafCacheBytes_ = 0;
+}
+
+bool CdxTag::cachedLeaf(uint32_t page, Node& into) {
+    if (leafCacheVersion_ != file_.version()) {
+        dropLeafCache();
+        leafCacheVersion_ = file_.version();
+    }
+    auto it = leafCache_.find(page);
+    if (it == leafCache_.end()) return false;
+    into = it->second;
+    return true;
+}
+
+void CdxTag::loadLeafCached(uint32_t page, const uint8_t* bytes, Node& into) {
+    if (cachedLeaf(page, into)) return;
+    codec_.decode(bytes, page, into);
+    const size_t cost = sizeof(Node) + 32 + into.keys.size() + into.recnos.size() * 4;
+    // Over the budget, the oldest-hashed entries go: close to random eviction, which keeps a
+    // share of a large index's leaves cached however the seeks fall.
+    while (!leafCache_.empty() && leafCacheBytes_ + cost > kLeafCacheBytes) {
+        auto victim = leafCache_.begin();
+        leafCacheBytes_ -=
+            sizeof(Node) + 32 + victim->second.keys.size() + victim->second.recnos.size() * 4;
+        leafCache_.erase(victim);
+    }
+    leafCache_.emplace(page, into);
+    leafCacheBytes_ += cost;
+}
+
+template <class Before>
 void CdxTag::descend(const Before& before, std::vector<PathStep>* path, Node& leaf, Bound* low,
                      Bound* high) {
     if (low) *low = Bound();
@@ -73,12 +119,16 @@ void CdxTag::descend(const Before& before, std::vector<PathStep>* path, Node& le
         if (page < kHeaderSize)
             throw CdxError::corrupt("page offset " + std::to_string(page) +
                                     " inside the file header");
+        if (!path && cachedLeaf(page, leaf)) return;
         const uint8_t* p = file_.page(page);
         const uint16_t attributes = NodeCodec::attributesOf(p);
         if (attributes > (kAttrRoot | kAttrLeaf))
             throw CdxError::corrupt("bad node type " + std::to_string(attributes));
         if (attributes & kAttrLeaf) {
-            load(page, leaf);
+            if (path)
+                load(page, leaf);
+            else
+                loadLeafCached(page, p, leaf);
             return;
         }
         uint32_t child;
@@ -237,7 +287,7 @@ bool CdxTag::prev() {
 }
 
 bool CdxTag::physicalSeek(std::string_view prefix, bool after) {
-    const Before before = [&](std::string_view k, uint32_t) {
+    const auto before = [&](std::string_view k, uint32_t) {
         return prefixBefore(k, prefix, after);
     };
     descend(before, nullptr, cur_);

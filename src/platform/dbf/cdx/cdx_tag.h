@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cdx_error.h"
@@ -46,6 +47,7 @@ class CdxTag : public IndexOrder {
     void reset(uint32_t root) {
         root_ = root;
         end_ = true;
+        dropLeafCache();
     }
 
   private:
@@ -68,14 +70,23 @@ class CdxTag : public IndexOrder {
         size_t bytes = 0;        // upper estimate of its encoded size
         bool appendOnly = true;  // every addition went after the last entry of the last leaf
     };
-    // Entry order used to descend: true when (key, recno) of the entry comes before the target.
-    using Before = std::function<bool(std::string_view key, uint32_t recno)>;
+    // Entry order used to descend: a callable (std::string_view key, uint32_t recno) -> bool,
+    // true when (key, recno) of the entry comes before the target. A template parameter, so
+    // that the comparisons of a seek are inlined.
 
     bool guarded(const char* operation, const std::function<bool()>& body);
     std::string normalized(std::string_view key) const;
     void load(uint32_t page, Node& into);
+    // As load() for a leaf reached by a seek: seeks by code land again and again on the same
+    // few hundred leaves, so their decoded form is kept (bounded) while the file's pages stay
+    // as they were read.
+    void loadLeafCached(uint32_t page, const uint8_t* bytes, Node& into);
+    // The decoded leaf at `page` when it is cached (and so still a leaf as it was read).
+    bool cachedLeaf(uint32_t page, Node& into);
+    void dropLeafCache();
     // Descends to the leaf that holds the first entry not before the target; the interior
     // pages passed are kept in `path` when given.
+    template <class Before>
     void descend(const Before& before, std::vector<PathStep>* path, Node& leaf,
                  Bound* low = nullptr, Bound* high = nullptr);
     void storeHot(HotLeaf& hot);
@@ -107,6 +118,9 @@ class CdxTag : public IndexOrder {
     bool end_ = true;
     uint64_t steps_ = 0;
     std::vector<KeyEntry> pending_;
+    std::unordered_map<uint32_t, Node> leafCache_;
+    size_t leafCacheBytes_ = 0;
+    uint64_t leafCacheVersion_ = 0;  // the file's version() its entries were decoded at
 };
 
 }  // namespace dbf::cdx

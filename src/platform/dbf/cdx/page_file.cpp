@@ -63,6 +63,7 @@ const uint8_t* PageFile::page(uint32_t offset) {
 }
 
 void PageFile::write(uint32_t offset, const uint8_t* bytes) {
+    ++version_;
     if (uint64_t(offset) + kPageSize > size_) size_ = uint64_t(offset) + kPageSize;
     if (cache_.size() >= kCacheLimit && !cache_.count(offset)) trim();
     Slot& slot = cache_[offset];
@@ -140,6 +141,7 @@ uint64_t PageFile::sizeOnDisk() const {
 
 void PageFile::invalidate() {
     flush();
+    ++version_;
     cache_.clear();
     released_.clear();  // another program may have taken those pages
     size_ = sizeOnDisk();
@@ -149,6 +151,7 @@ void PageFile::trim() {
     // Drops an eighth of the pages, in the map's arbitrary order: close to random eviction,
     // which keeps the few hot interior pages cached with high likelihood.
     if (dirtyCount_ > kCacheLimit / 2) flush();
+    ++version_;
     size_t drop = kCacheLimit / 8;
     for (auto it = cache_.begin(); it != cache_.end() && drop > 0;) {
         if (it->second.dirty) {

@@ -40,6 +40,10 @@ class PageFile {
     uint64_t sizeOnDisk() const;
     // Writes pending pages, then drops every cached page and takes the file's current size.
     void invalidate();
+    // Changes whenever a page's bytes may differ from what was read before: a write, a page
+    // dropped from the cache (it is read again from the file), invalidate(). Decoded copies of
+    // pages kept elsewhere are good while it stays the same.
+    uint64_t version() const { return version_; }
 
   private:
     struct Slot {
@@ -56,6 +60,7 @@ class PageFile {
     std::vector<uint32_t> released_;
     std::vector<uint8_t> ahead_;  // a run of pages as read from the file
     size_t dirtyCount_ = 0;
+    uint64_t version_ = 0;
 };
 
 }  // namespace dbf::cdx

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <optional>
+#include <string>
 
 #include "dbf_fixture.h"
 #include "platform/dbf/number_format.h"
@@ -70,6 +71,20 @@ const Case kCases[] = {
     {1e-20, 5, 2, " 0.00"},
     {5e-3, 5, 2, " 0.01"},
     {4.9999999e-3, 5, 2, " 0.00"},
+    // values that are exact at their decimals, up to and past 2^52 scaled
+    {4503599627370495.0, 17, 0, " 4503599627370495"},
+    {4503599627370497.0, 17, 0, " 4503599627370497"},
+    {45035996273704.95, 17, 2, "45035996273704.95"},
+    {0.1, 17, 15, "0.100000000000000"},
+    {0.1, 22, 20, "0.10000000000000000000"},
+    {1.1, 6, 3, " 1.100"},
+    {-0.07, 5, 2, "-0.07"},
+    {123456789012.34, 15, 2, "123456789012.34"},
+    {0.3, 4, 2, "0.30"},
+    {-7.0, 2, 0, "-7"},
+    {-7.0, 1, 0, nullptr},
+    {-7.25, 4, 2, nullptr},
+    {7.25, 4, 2, "7.25"},
     {std::numeric_limits<double>::infinity(), 10, 2, nullptr},
     {std::numeric_limits<double>::quiet_NaN(), 10, 2, nullptr},
     {1e300, 20, 2, nullptr},
@@ -84,6 +99,22 @@ TEST(NumberRules, FormatsEveryCaseOfTheTable) {
         } else {
             ASSERT_TRUE(got.has_value()) << c.value << " N" << c.width << "." << c.decimals;
             EXPECT_EQ(*got, c.text) << c.value << " N" << c.width << "." << c.decimals;
+        }
+    }
+}
+
+// Amounts in cents, as tables hold them: the text is the integer's digits with the point put
+// in, whatever path the formatting takes.
+TEST(NumberRules, CentsAreWrittenAsTheirDigits) {
+    for (long long cents = -3000000; cents <= 3000000; cents += 997) {
+        for (long long scale : {1LL, 100000000LL}) {
+            const long long v = cents * scale + (cents % 7);
+            const unsigned long long a = (unsigned long long)(v < 0 ? -v : v);
+            std::string want = std::to_string(a / 100) + "." + std::to_string(a % 100 / 10) +
+                               std::to_string(a % 10);
+            if (v < 0) want = "-" + want;
+            want = std::string(20 - want.size(), ' ') + want;
+            EXPECT_EQ(dbf::formatNumber(double(v) / 100.0, 20, 2).value_or("*"), want) << v;
         }
     }
 }

@@ -226,3 +226,48 @@ TEST_F(TableBasics, WorkAreasByAlias) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fields named by position give what the same fields by name give; names are found in any case
+// and with blanks around them; a position outside the fields is reported as an unknown name is.
+TEST_F(TableBasics, FieldsByPositionAndNamesInAnyCase) {
+    dbf::Table* t = makeTable();
+    ASSERT_TRUE(t->appendBlank());
+    const int codigo = t->fieldIndex("codigo"), valor = t->fieldIndex(" Valor "),
+              emissao = t->fieldIndex("EMISSAO"), ativo = t->fieldIndex("aTiVo"),
+              qtd = t->fieldIndex("QTD ");
+    EXPECT_EQ(std::vector<int>({codigo, valor, emissao, ativo, qtd}),
+              std::vector<int>({0, 1, 2, 3, 4}));
+    EXPECT_EQ(t->fieldIndex("QT"), -1);
+    EXPECT_EQ(t->fieldIndex("QTDE"), -1);
+
+    t->replace(codigo, "ABCDEFG");
+    EXPECT_EQ(t->str("CODIGO"), "ABCDE");
+    t->replace(codigo, std::string("A1"));
+    EXPECT_EQ(t->view(codigo), "A1   ");
+    t->replace(valor, 1.005);
+    EXPECT_EQ(t->str("VALOR"), "    1.01");
+    EXPECT_DOUBLE_EQ(t->num(valor), 1.01);
+    t->replace(qtd, 7);
+    EXPECT_EQ(t->str("QTD"), "   7");
+    t->replace(emissao, rt::Date::fromYmd(2014, 9, 19));
+    EXPECT_EQ(t->str("EMISSAO"), "20140919");
+    EXPECT_EQ(t->date(emissao), rt::Date::fromYmd(2014, 9, 19));
+    t->replace(ativo, true);
+    EXPECT_EQ(t->str("ATIVO"), "T");
+    EXPECT_TRUE(t->logical(ativo));
+
+    const std::string before = t->str("CODIGO") + t->str("VALOR");
+    // As with an unknown name, the error cannot be passed over: the program ends.
+    for (int i = 0; i < 3; ++i) ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Default);
+    EXPECT_THROW(t->view(5), rt::ProgramExit);
+    EXPECT_THROW(t->replace(-1, 2.5), rt::ProgramExit);
+    EXPECT_THROW(t->replace("NADA", 2.5), rt::ProgramExit);
+    EXPECT_EQ(t->str("CODIGO") + t->str("VALOR"), before);
+    const auto errors = ui_.callsOf("error");
+    ASSERT_EQ(errors.size(), 3u);
+    for (const auto& e : errors) EXPECT_EQ(e.error.description, "Variable does not exist");
+}
+
+}  // namespace

@@ -112,6 +112,33 @@ TEST_F(TableOrders, SeeksPassOverDeletedAndFilteredRecords) {
     EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C104");
 }
 
+// Seeks keep the leaves they decoded: a key changed, added or removed afterwards must be seen
+// by the next seek on the same leaf.
+TEST_F(TableOrders, SeeksSeeKeysChangedSinceTheLastSeek) {
+    dbf::Table* t = clients(3000);  // several leaves
+    t->createIndex("C:\\CLIENTES", byCode());
+    for (const char* code : {"C1500", "C1501", "C3099", "C100"})
+        ASSERT_TRUE(t->seek(std::string(code))) << code;
+    t->replace("CODIGO", "C1500X");  // C100 becomes C1500X
+    t->skip(0);
+    EXPECT_FALSE(t->seek(std::string("C100 ")));
+    ASSERT_TRUE(t->seek(std::string("C1500X")));
+    EXPECT_EQ(dbf::trimName(t->str("NOME")), "N3000");
+    ASSERT_TRUE(t->seek(std::string("C1501")));
+    t->deleteRecord();
+    EXPECT_FALSE(t->seek(std::string("C1501")));
+    ASSERT_TRUE(t->appendBlank());
+    t->replace("CODIGO", "C1501");
+    t->replace("NOME", "NOVO");
+    t->skip(0);
+    ASSERT_TRUE(t->seek(std::string("C1501")));
+    EXPECT_EQ(t->str("NOME"), "NOVO      ");
+    ASSERT_TRUE(t->seek(std::string("C1500")));
+    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C1500");
+    t->skip();
+    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C1500X");
+}
+
 TEST_F(TableOrders, NumericAndDateKeys) {
     dbf::Table* t = clients();
     t->createIndex("C:\\VALOR", byValue());
