@@ -257,3 +257,47 @@ TEST_F(ForeignVfpTable, HeaderRecordCountAgainstTheFileSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another writer altogether: python3-dbf makes its Visual FoxPro tables with 128-byte memo
+// blocks, without the table's memo flag and without the end byte.
+TEST_F(ForeignVfpTable, TableWrittenByPythonDbfReadsTheSame) {
+    if (std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-dbf not installed";
+    const std::string out = dbf_test::python(
+        "import dbf, datetime\n"
+        "t = dbf.Table('" +
+        (root_ / "py.dbf").string() +
+        "', 'nome C(10); qtd I; preco B; valor Y; quando T; obs M; foto G',"
+        " dbf_type='vfp', codepage='cp1252')\n"
+        "t.open(dbf.READ_WRITE)\n"
+        "t.append(('Ana', 42, 3.25, 12.25, datetime.datetime(2024, 2, 29, 13, 0, 0),"
+        " 'x' * 150, b'\\x89PNG'))\n"
+        "t.append(('Bia', -7, -0.5, -1.5, None, '', b''))\n"
+        "t.close()\n");
+    ASSERT_EQ(out, "");
+    dbf::Table* t = db_->use("C:\\PY.DBF", "", true);
+    ASSERT_NE(t, nullptr) << ::testing::PrintToString(errorLines());
+    ASSERT_EQ(t->recCount(), 2u);
+    t->goTop();
+    EXPECT_EQ(t->str("NOME"), "Ana       ");
+    EXPECT_EQ(t->num("QTD"), 42);
+    EXPECT_EQ(t->num("PRECO"), 3.25);
+    EXPECT_EQ(t->num("VALOR"), 12.25);  // that writer truncates ten-thousandths of a float
+    EXPECT_EQ(t->date("QUANDO"), rt::Date::fromYmd(2024, 2, 29));
+    EXPECT_EQ(t->memo("OBS"), std::string(150, 'x'));
+    EXPECT_EQ(t->memo("FOTO"), "\x89PNG");
+    t->skip(1);
+    EXPECT_EQ(t->num("QTD"), -7);
+    EXPECT_EQ(t->num("PRECO"), -0.5);
+    EXPECT_EQ(t->num("VALOR"), -1.5);
+    EXPECT_TRUE(t->date("QUANDO").empty());
+    EXPECT_EQ(t->memo("OBS"), "");
+    EXPECT_EQ(t->memo("FOTO"), "");
+    t->skip(1);
+    EXPECT_TRUE(t->eof());
+    EXPECT_TRUE(errorLines().empty()) << ::testing::PrintToString(errorLines());
+}
+
+}  // namespace
