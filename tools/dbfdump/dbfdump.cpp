@@ -162,13 +162,14 @@ int main(int argc, char** argv) {
                     const auto& f = t.fields()[i];
                     const std::string_view bytes = r.substr(offsets[i], size_t(f.length));
                     line += "\t";
-                    if ((f.type == 'M' || f.type == 'G') && f.length == 4) {
+                    const bool memo = f.type && std::strchr("MGPW", f.type);
+                    if (memo && f.length == 4) {
                         // FoxPro tables keep the memo block number as a binary integer.
                         uint32_t block = 0;
                         for (int b = 3; b >= 0; --b)
                             block = (block << 8) | uint8_t(bytes[size_t(b)]);
                         line += std::to_string(block);
-                    } else if (f.type && std::strchr("CNDLMFG", f.type)) {
+                    } else if (memo || (f.type && std::strchr("CNDLF", f.type))) {
                         line += bytes;
                     } else {  // binary field types shown as hex
                         static const char* hex = "0123456789abcdef";

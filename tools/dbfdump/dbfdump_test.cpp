@@ -118,3 +118,18 @@ TEST(Dbfdump, InfoWalkSeekAndRecords) {
     EXPECT_EQ(run("seek " + dbfPath + " 1 D 20240301"), "found=F eof=T recno=4\n");
     std::filesystem::remove_all(dir);
 }
+
+// Visual FoxPro keeps the block number of every memo type (M, G, P, W) as four binary bytes.
+TEST(DbfDump, BinaryMemoPointersOfEveryMemoType) {
+    const auto dir = std::filesystem::temp_directory_path() / "dbfdump_memo_test";
+    std::filesystem::create_directories(dir);
+    const std::string dbfPath = (dir / "memo.dbf").string();
+    std::string bytes;
+    for (uint32_t block : {8u, 9u, 300u, 0u})
+        bytes += std::string(reinterpret_cast<char*>(&block), 4);
+    writeDbf(dbfPath,
+             {{"OBS", 'M', 4, 0}, {"FOTO", 'G', 4, 0}, {"IMG", 'P', 4, 0}, {"DADOS", 'W', 4, 0}},
+             {{false, bytes}});
+    EXPECT_EQ(run("recs " + dbfPath), "1\t \t8\t9\t300\t0\n");
+    std::filesystem::remove_all(dir);
+}

@@ -14,7 +14,7 @@ namespace fmt = format;
 
 bool DbfHeader::hasMemo() const {
     for (const auto& f : fields)
-        if (f.type == 'M' || f.type == 'G' || f.type == 'P') return true;
+        if (codec::isMemoType(f.type)) return true;
     return false;
 }
 

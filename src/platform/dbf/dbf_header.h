@@ -22,7 +22,7 @@ struct DbfHeader {
     std::vector<int> offsets;  // of each field in the record (the deleted flag is byte 0)
     std::string raw;           // the header bytes as read (headerLen of them)
 
-    bool hasMemo() const;  // a field of type M, G or P
+    bool hasMemo() const;  // a field of type M, G, P or W
 
     // Reads the fixed part: the header length the caller must then read. Throws DbfFailure
     // naming `file` when the bytes cannot be a table header.

@@ -11,6 +11,12 @@
 
 namespace dbf::codec {
 
+// Fields whose bytes point into the memo file: M, G (OLE objects), P (pictures) and Visual
+// FoxPro's W (blobs).
+inline bool isMemoType(char type) {
+    return type == 'M' || type == 'G' || type == 'P' || type == 'W';
+}
+
 bool allBlank(std::string_view bytes);  // blanks only (a field never given a value)
 
 double readNumber(const FieldDef& f, std::string_view bytes);

@@ -2,13 +2,15 @@
 
 #include <cstring>
 
+#include "field_codec.h"
+
 namespace dbf {
 
 FixedWidthLine::FixedWidthLine(const DbfHeader& header) {
     int at = 0;
     for (size_t i = 0; i < header.fields.size(); ++i) {
         const FieldDef& f = header.fields[i];
-        if (f.type == 'M' || f.type == 'G' || f.type == 'P' || f.type == '0') continue;
+        if (codec::isMemoType(f.type) || f.type == '0') continue;
         const bool logical = f.type == 'L';
         const int from = header.offsets[i];
         if (!logical && !pieces_.empty() && !pieces_.back().logical &&

@@ -94,7 +94,7 @@ void TableImpl::copyTo(const std::string& target) {
     std::vector<int> memoFields;
     for (size_t i = 0; i < header_.fields.size(); ++i) {
         char t = header_.fields[i].type;
-        if (t == 'M' || t == 'G' || t == 'P') memoFields.push_back(int(i));
+        if (codec::isMemoType(t)) memoFields.push_back(int(i));
     }
     if (!memoFields.empty() && fpt_)
         memoOut = std::make_unique<MemoCopy>(memoPathFor(target), fpt_->blockSize());

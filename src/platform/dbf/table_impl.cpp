@@ -37,11 +37,11 @@ bool binaryType(const FieldDef& f) {
         case '0':
         case 'V':
         case 'Q':
-        case 'W':
             return true;
         case 'M':
         case 'G':
         case 'P':
+        case 'W':
             return f.length == 4;
         default:
             return false;
@@ -203,7 +203,7 @@ void TableImpl::throwNoField(const std::string& name, const char* operation) con
 
 std::string TableImpl::memo(int i) {
     const FieldDef& f = header_.fields[size_t(i)];
-    if (f.type != 'M' && f.type != 'G' && f.type != 'P') return std::string(fieldBytes(i));
+    if (!codec::isMemoType(f.type)) return std::string(fieldBytes(i));
     if (eof_ || !fpt_) return {};
     std::string_view b = fieldBytes(i);
     if (codec::allBlank(b)) return {};
@@ -338,7 +338,7 @@ void TableImpl::replaceLogical(int i, bool value) {
 
 void TableImpl::replaceMemo(int i, const std::string& bytes) {
     const FieldDef& f = header_.fields[size_t(i)];
-    if (f.type != 'M' && f.type != 'G' && f.type != 'P') {
+    if (!codec::isMemoType(f.type)) {
         errors_.raise(typeError(hostPath_, f.name, "REPLACE"));
         return;
     }
