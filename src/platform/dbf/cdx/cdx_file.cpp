@@ -247,7 +247,7 @@ void CdxFile::refresh() {
     if (!file_) return;
     try {
         if (file_->dirty()) flush();
-        // One read of the headers when nothing changed; their size now and then.
+        // One read of the headers when nothing changed; the file size now and then.
         bool same = readHeads(now_) && now_ == seen_;
         if (same && ++checksSinceSize_ >= kSizeCheckEvery) {
             checksSinceSize_ = 0;
