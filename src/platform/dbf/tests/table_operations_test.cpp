@@ -126,6 +126,13 @@ TEST_F(TableOperations, IndexListAndOrderNumbers) {
         EXPECT_EQ(t->order(), c.expectOrder) << c.order;
         EXPECT_EQ(walk(*t), c.walk) << c.order;
     }
+    // Choosing an order keeps the current record.
+    t->goTo(2);
+    t->setOrder(2);
+    EXPECT_EQ(t->recNo(), 2u);
+    t->setOrder(0);
+    EXPECT_EQ(t->recNo(), 2u);
+    t->setOrder(1);
     // A number that names no order is reported; Default keeps the order in force.
     for (int bad : {3, -1, 99}) {
         ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Default);
@@ -166,6 +173,21 @@ TEST_F(TableOperations, SeekFoundNotFoundPartialAndFiltered) {
     EXPECT_EQ(t->recNo(), 5u);
     EXPECT_FALSE(t->seek(dbf::KeyValue(std::string("AB2"))));
     expectAtEndAndBlank(*t);
+}
+
+TEST_F(TableOperations, SeekInAnEmptyOrderAndAppendUnderAFilter) {
+    dbf::Table* t = items({});
+    t->createIndex("C:\\ITENS", byCode());
+    EXPECT_FALSE(t->seek(dbf::KeyValue(std::string("A"))));
+    expectAtEndAndBlank(*t);
+    // The appended record is current even where the filter would pass over it.
+    t->setFilter([](const dbf::Table& r) { return !r.isBlank("CODIGO"); });
+    ASSERT_TRUE(t->appendBlank());
+    EXPECT_FALSE(t->eof());
+    EXPECT_EQ(t->recNo(), 1u);
+    t->replace("CODIGO", "K");
+    EXPECT_TRUE(t->seek(dbf::KeyValue(std::string("K"))));
+    EXPECT_EQ(t->recNo(), 1u);
 }
 
 TEST_F(TableOperations, SkipAtBothEndsPassesOverDeletedAndFiltered) {
