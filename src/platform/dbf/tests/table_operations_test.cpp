@@ -5,6 +5,7 @@
 
 #include "dbf_fixture.h"
 #include "platform/dbf/ascii_case.h"
+#include "platform/dbf/index_file.h"
 #include "platform/dbf/table.h"
 
 namespace {
@@ -141,6 +142,33 @@ TEST_F(TableOperations, IndexListAndOrderNumbers) {
         EXPECT_EQ(walk(*t), (std::vector<std::string>{"C", "B", "A"})) << bad;
     }
     EXPECT_EQ(errorLines().size(), 3u);
+}
+
+TEST_F(TableOperations, CreatedIndexIsOneTagNamedAfterTheFile) {
+    dbf::Table* t = items({"B", "A"});
+    struct Case {
+        std::string name;  // as given
+        std::string file;  // on disk
+        std::string tag;
+    } cases[] = {
+        {"temp50", "temp50.cdx", "TEMP50"},
+        {"C:\\W1234.IDX", "W1234.IDX", "W1234"},
+        {"C:\\LONGINDEXNAME", "LONGINDEXNAME.cdx", "LONGINDEXN"},
+    };
+    for (const auto& c : cases) {
+        dbf_test::writeFile(root_ / c.file, "old contents, not an index");
+        t->createIndex(c.name, byCode());
+        EXPECT_EQ(walk(*t), (std::vector<std::string>{"A", "B"})) << c.name;
+    }
+    EXPECT_TRUE(errorLines().empty());
+    db_->closeAll();
+    for (const auto& c : cases) {
+        auto cdx = dbf::openCdx((root_ / c.file).string(), false, *errors_);
+        ASSERT_TRUE(cdx) << c.file;
+        ASSERT_EQ(cdx->orderCount(), 1) << c.file;
+        EXPECT_EQ(cdx->order(0).info().name, c.tag);
+        EXPECT_EQ(cdx->order(0).info().keyExpression, "CODIGO");
+    }
 }
 
 TEST_F(TableOperations, SeekFoundNotFoundPartialAndFiltered) {
