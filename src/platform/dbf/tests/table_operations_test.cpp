@@ -274,6 +274,19 @@ TEST_F(TableOperations, AppendIsBlankCurrentLockedAndCounted) {
     t->unlock();
 }
 
+TEST_F(TableOperations, AnAppendStoppedByAnotherFailureLeavesNoRefusalStanding) {
+    dbf::Table* t = items({"A"});
+    t->createIndex("C:\\ITENS", byCode());
+    db_->closeAll();
+    t = db_->use("C:\\ITENS");  // the index's key is only an expression text here
+    ASSERT_NE(t, nullptr);
+    netErr_.set();  // left by an earlier refusal
+    ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Default);
+    EXPECT_FALSE(t->appendBlank());
+    EXPECT_FALSE(db_->netErr());
+    EXPECT_EQ(errorLines().size(), 1u);
+}
+
 TEST_F(TableOperations, AssignmentTable) {
     db_->create("C:\\NUM.DBF", {{"T", 'C', 4, 0},
                                 {"A", 'N', 8, 2},
