@@ -384,8 +384,10 @@ void TableImpl::deleteRecord() {
 
 bool TableImpl::appendBlank() {
     commit();
-    requireWritable("APPEND");
+    // Cleared first: an append stopped by another failure must not leave an earlier refusal
+    // standing for the caller to read.
     netErr_.clear();
+    requireWritable("APPEND");
     uint32_t recno;
     if (exclusive_) {
         recno = store_->append(blank_.data());
