@@ -163,6 +163,8 @@ class TableImpl {
 
     // current record
     void load(uint32_t recno);  // makes recno current (no visibility test)
+    // Makes current the record an index entry names, checking it against the table.
+    void loadIndexEntry(uint32_t recno, const std::string& indexFile);
     void toEof();
     bool visible();  // current record: not deleted, passes the filter
     // Writes the current record back when changed, indexes kept current.

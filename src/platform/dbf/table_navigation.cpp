@@ -161,15 +161,19 @@ void checkIndexRecno(uint32_t recno, uint32_t count, const std::string& file) {
 }
 }  // namespace
 
+void TableImpl::loadIndexEntry(uint32_t recno, const std::string& indexFile) {
+    // An entry past the known count may be a record another station has just appended.
+    if (recno > store_->recCount()) refreshIfShared();
+    checkIndexRecno(recno, store_->recCount(), indexFile);
+    load(recno);
+    cursorSynced_ = true;
+}
+
 bool TableImpl::rawFirst() {
     settleCursor();
     if (OrderSlot* s = controlling()) {
         if (!s->order->first()) return false;
-        uint32_t r = s->order->recno();
-        if (r > store_->recCount()) refreshIfShared();
-        checkIndexRecno(r, store_->recCount(), s->file);
-        load(r);
-        cursorSynced_ = true;
+        loadIndexEntry(s->order->recno(), s->file);
         return true;
     }
     if (store_->recCount() == 0) return false;
@@ -181,11 +185,7 @@ bool TableImpl::rawLast() {
     settleCursor();
     if (OrderSlot* s = controlling()) {
         if (!s->order->last()) return false;
-        uint32_t r = s->order->recno();
-        if (r > store_->recCount()) refreshIfShared();
-        checkIndexRecno(r, store_->recCount(), s->file);
-        load(r);
-        cursorSynced_ = true;
+        loadIndexEntry(s->order->recno(), s->file);
         return true;
     }
     if (store_->recCount() == 0) return false;
@@ -218,11 +218,7 @@ bool TableImpl::rawNext() {
                 return false;
             }
         }
-        uint32_t r = ahead_[aheadPos_++];
-        if (r > store_->recCount()) refreshIfShared();
-        checkIndexRecno(r, store_->recCount(), s->file);
-        load(r);
-        cursorSynced_ = true;
+        loadIndexEntry(ahead_[aheadPos_++], s->file);
         return true;
     }
     if (recno_ >= store_->recCount()) {
@@ -238,10 +234,7 @@ bool TableImpl::rawPrev() {
     if (OrderSlot* s = controlling()) {
         if (!syncCursor()) return false;
         if (!s->order->prev()) return false;
-        uint32_t r = s->order->recno();
-        checkIndexRecno(r, store_->recCount(), s->file);
-        load(r);
-        cursorSynced_ = true;
+        loadIndexEntry(s->order->recno(), s->file);
         return true;
     }
     if (recno_ <= 1) return false;
