@@ -22,34 +22,11 @@
 #include "dbf_snapshot.h"
 #include "platform/dbf/index_file.h"
 #include "platform/runtime/error_handler.h"
-#include "platform/runtime/ui.h"
+#include "platform/runtime/silent_ui.h"
 
 namespace {
 
-class NoUi : public rt::Ui {
-  public:
-    void message(rt::BoxKind, const std::string&, const std::string&) override {}
-    bool yesNo(const std::string&, const std::string&, bool) override { return false; }
-    void waitWindow(const std::string&, const std::string&,
-                    const std::function<void()>& a) override {
-        a();
-    }
-    std::string chooseFolder(const std::string&, const std::string&) override { return ""; }
-    std::string chooseOpenFile(const std::string&, const std::string&,
-                               const std::string&) override {
-        return "";
-    }
-    void periodo(rt::Date&, rt::Date&) override {}
-    void dlgGet(const std::string&, const std::string&, std::string&, const std::string&,
-                bool) override {}
-    void dlgGet(const std::string&, const std::string&, double&, const std::string&,
-                bool) override {}
-    int buttonMenu(const std::vector<std::string>&, const std::string&, int) override { return 0; }
-    int payWinDos() override { return 2; }
-    int menuTransBoff() override { return 0; }
-    void tipoMidia(int&) override {}
-    ErrorChoice errorDialog(const rt::Error&) override { return ErrorChoice::Quit; }
-};
+using NoUi = rt::SilentUi;
 
 class AbortingErrors : public rt::ErrorHandler {
   public:

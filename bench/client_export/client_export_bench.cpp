@@ -24,6 +24,7 @@
 #include "platform/dbf/index_definition.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/config.h"
+#include "platform/runtime/silent_ui.h"
 
 namespace fs = std::filesystem;
 
@@ -34,33 +35,18 @@ struct NoSleep : rt::Sleeper {
 };
 
 // A Ui that answers the export's two questions and nothing else.
-class BenchUi : public rt::Ui {
+class BenchUi : public rt::SilentUi {
   public:
     rt::Date first, last;
     void message(rt::BoxKind, const std::string& text, const std::string&) override {
         lastMessage = text;
-    }
-    bool yesNo(const std::string&, const std::string&, bool) override { return false; }
-    void waitWindow(const std::string&, const std::string&,
-                    const std::function<void()>& a) override {
-        a();
-    }
-    std::string chooseFolder(const std::string&, const std::string&) override { return ""; }
-    std::string chooseOpenFile(const std::string&, const std::string&,
-                               const std::string&) override {
-        return "";
     }
     void periodo(rt::Date& i, rt::Date& f) override { i = first, f = last; }
     void dlgGet(const std::string&, const std::string&, std::string& v, const std::string&,
                 bool) override {
         v = "1";
     }
-    void dlgGet(const std::string&, const std::string&, double&, const std::string&,
-                bool) override {}
-    int buttonMenu(const std::vector<std::string>&, const std::string&, int) override { return 0; }
-    int payWinDos() override { return 2; }
-    int menuTransBoff() override { return 0; }
-    void tipoMidia(int&) override {}
+    using rt::SilentUi::dlgGet;
     ErrorChoice errorDialog(const rt::Error& e) override {
         std::fprintf(stderr, "error: %s\n", e.summary().c_str());
         return ErrorChoice::Quit;

@@ -87,6 +87,7 @@ class TableImpl {
     // navigation
     void goTop();
     void goBottom();
+    void goEnd(bool top);  // goTop / goBottom
     void skip(long count);
     void goTo(uint32_t recno);
     bool eof() const { return eof_; }

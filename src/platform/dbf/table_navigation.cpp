@@ -256,25 +256,18 @@ bool TableImpl::firstVisibleBackward() {
 
 // --- navigation -------------------------------------------------------------------------------
 
-void TableImpl::goTop() {
-    commit();
-    found_ = false;
-    refreshForJump(true);
-    refreshIndexes(true);
-    if (!rawFirst() || !firstVisibleForward()) {
-        toEof();
-        bof_ = true;
-        return;
-    }
-    bof_ = false;
-}
+void TableImpl::goTop() { goEnd(true); }
 
-void TableImpl::goBottom() {
+void TableImpl::goBottom() { goEnd(false); }
+
+void TableImpl::goEnd(bool top) {
     commit();
     found_ = false;
     refreshForJump(true);
     refreshIndexes(true);
-    if (!rawLast() || !firstVisibleBackward()) {
+    const bool landed = top ? rawFirst() && firstVisibleForward()
+                            : rawLast() && firstVisibleBackward();
+    if (!landed) {
         toEof();
         bof_ = true;
         return;
