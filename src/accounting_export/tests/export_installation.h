@@ -1,0 +1,115 @@
+#pragma once
+// An installation C:\SISTEMA in a temporary folder, made current, with the run-wide parts every
+// step of the accounting export works with, and helpers to make tables and read files.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/context/context.h"
+#include "support/fake_ui.h"
+
+namespace accounting_test {
+
+namespace fs = std::filesystem;
+
+using Value = std::variant<std::string, double, rt::Date>;
+struct Rec {
+    std::vector<std::pair<std::string, Value>> fields;
+    bool deleted = false;
+};
+
+inline std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void writeFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// What Debian's python3-dbfread, a reader independent of ours, prints for a short script
+// given the table's host path as sys.argv[1].
+inline std::string dbfread(const std::string& script, const fs::path& table) {
+    const std::string cmd =
+        "/usr/bin/python3 -c \"import sys, dbfread\n" + script + "\" '" + table.string() + "' 2>&1";
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+// The fake Ui, also keeping what the number dialogs showed and with which picture.
+struct ExportUi : testing_support::FakeUi {
+    std::vector<std::string> pictures;
+    std::vector<double> shown;
+    void dlgGet(const std::string& caption, const std::string& prompt, double& value,
+                const std::string& picture, bool password) override {
+        pictures.push_back(picture);
+        shown.push_back(value);
+        FakeUi::dlgGet(caption, prompt, value, picture, password);
+    }
+};
+
+class ExportInstallation : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/accounting_export_XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        root_ = fs::canonical(tmpl);
+        saved_ = fs::current_path();
+        install_ = root_ / "c" / "SISTEMA";
+        fs::create_directories(install_);
+        drives_.add(os::Drive{'C', (root_ / "c").string(), false});
+        os_ = std::make_unique<os::System>(drives_, netErr_);
+        db_ = std::make_unique<dbf::WorkAreas>(*os_, errors_, netErr_);
+        fs::current_path(install_);
+    }
+    void TearDown() override {
+        db_->closeAll();
+        fs::current_path(saved_);
+        fs::remove_all(root_);
+    }
+
+    Context ctx() { return Context{ui_, errors_, vars_, netErr_, *os_, *db_, config_}; }
+
+    void makeTable(const std::string& path, const std::vector<dbf::FieldDef>& fields,
+                   const std::vector<Rec>& records) {
+        db_->create(path, fields);
+        dbf::Table* t = db_->use(path, "FIXTURE", true);
+        ASSERT_NE(t, nullptr) << path;
+        for (const Rec& r : records) {
+            ASSERT_TRUE(t->appendBlank());
+            for (const auto& [name, value] : r.fields)
+                std::visit([&, &name = name](const auto& v) { t->replace(name, v); }, value);
+            if (r.deleted) t->deleteRecord();
+        }
+        db_->close("FIXTURE");
+    }
+
+    fs::path mmq() const { return install_ / "MMQ"; }
+
+    fs::path root_, install_, saved_;
+    os::DriveTable drives_;
+    rt::NetworkError netErr_;
+    ExportUi ui_;
+    rt::ErrorHandler errors_{ui_};
+    rt::MemVars vars_;
+    rt::Config config_;
+    std::unique_ptr<os::System> os_;
+    std::unique_ptr<dbf::WorkAreas> db_;
+};
+
+}  // namespace accounting_test
