@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -55,6 +56,11 @@ inline std::string dbfread(const std::string& script, const fs::path& table) {
 struct ExportUi : testing_support::FakeUi {
     std::vector<std::string> pictures;
     std::vector<double> shown;
+    std::function<void(int)> onYesNo;  // runs before each question is answered, counting from 1
+    bool yesNo(const std::string& text, const std::string& title, bool defaultYes) override {
+        if (onYesNo) onYesNo(int(callsOf("yesno").size()) + 1);
+        return FakeUi::yesNo(text, title, defaultYes);
+    }
     void dlgGet(const std::string& caption, const std::string& prompt, double& value,
                 const std::string& picture, bool password) override {
         pictures.push_back(picture);

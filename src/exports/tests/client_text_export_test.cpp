@@ -16,6 +16,7 @@
 #include "platform/context/context.h"
 #include "platform/runtime/clock.h"
 #include "support/fake_ui.h"
+#include "support/fixed_width_text.h"
 #include "two_tag_cdx.h"
 
 namespace fs = std::filesystem;
@@ -86,22 +87,10 @@ std::string readFile(const fs::path& p) {
     return s.str();
 }
 
-// Expected-line pieces: text left-aligned and cut, text right-aligned, blanks.
-std::string L(std::string s, size_t w) {
-    s.resize(w, ' ');
-    return s;
-}
-std::string R(const std::string& s, size_t w) {
-    return std::string(w - s.size(), ' ') + s;
-}
-std::string B(size_t w) {
-    return std::string(w, ' ');
-}
-std::string textFile(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\r\n";
-    return lines.empty() ? out : out + "\x1A";
-}
+using testing_support::B;
+using testing_support::L;
+using testing_support::R;
+using testing_support::textFile;
 
 const std::string kLongSupplier =
     "FORNECEDOR COM UM NOME MUITO LONGO QUE PASSA DE CINQUENTA E CINCO LETRAS";
