@@ -74,26 +74,30 @@ std::string why(const MailOutcome& mail) {
     const net::SmtpResult& r = mail.smtp;
     std::string text;
     switch (mail.problem) {
-        case P::None: break;
+        case P::None:
+            break;
         case P::NotConfigured:
             return "O servidor de e-mail não está configurado (launcher.conf, seção [mail]).";
-        case P::NoRecipient: return "Nenhum destinatário foi informado.";
+        case P::NoRecipient:
+            return "Nenhum destinatário foi informado.";
         case P::BadValue:
             return "Um endereço de e-mail ou o assunto contém caracteres não permitidos.";
         case P::Smtp:
             switch (r.failure) {
-                case F::None: break;
+                case F::None:
+                    break;
                 case F::Unreachable:
-                    text = "Não foi possível conectar ao servidor de e-mail " + a.server + ", porta " +
-                           std::to_string(a.port) + ".";
+                    text = "Não foi possível conectar ao servidor de e-mail " + a.server +
+                           ", porta " + std::to_string(a.port) + ".";
                     break;
                 case F::TimedOut:
                     text = "O servidor de e-mail " + a.server +
                            " não respondeu dentro do tempo limite (3 segundos).";
                     break;
                 case F::Tls:
-                    text = "Não foi possível estabelecer a conexão segura com o servidor de e-mail " +
-                           a.server + " (certificado não confirmado ou TLS recusado).";
+                    text =
+                        "Não foi possível estabelecer a conexão segura com o servidor de e-mail " +
+                        a.server + " (certificado não confirmado ou TLS recusado).";
                     break;
                 case F::SenderRefused:
                     text = "O servidor de e-mail recusou o remetente " + a.sender + ".";
@@ -101,8 +105,12 @@ std::string why(const MailOutcome& mail) {
                 case F::RecipientRefused:
                     text = "O servidor de e-mail recusou o destinatário " + r.refusedAddress + ".";
                     break;
-                case F::MessageRefused: text = "O servidor de e-mail recusou a mensagem."; break;
-                case F::Other: text = "O servidor de e-mail interrompeu o envio."; break;
+                case F::MessageRefused:
+                    text = "O servidor de e-mail recusou a mensagem.";
+                    break;
+                case F::Other:
+                    text = "O servidor de e-mail interrompeu o envio.";
+                    break;
             }
             if (!r.serverReply.empty()) text += "\nResposta do servidor: " + r.serverReply;
             return text;

@@ -25,7 +25,8 @@ const char* kPython = "/usr/bin/python3";  // Debian's, with Debian's modules
 
 std::string scriptPath() {
     const char* source = std::getenv("LAUNCHER_TEST_SOURCE_DIR");
-    return std::string(source ? source : LAUNCHER_SOURCE_DIR) + "/tests/support/smtp_test_server.py";
+    return std::string(source ? source : LAUNCHER_SOURCE_DIR) +
+           "/tests/support/smtp_test_server.py";
 }
 
 int boundSocket(int& port) {
@@ -68,6 +69,8 @@ SmtpTestServer::SmtpTestServer(const std::string& dir, const Options& o) : dir_(
     add("--key", o.keyFile);
     add("--refuse-sender", o.refuseSender);
     add("--refuse-recipient", o.refuseRecipient);
+    if (o.delay > 0) add("--delay", std::to_string(o.delay));
+    if (o.stallTls) args.push_back("--stall-tls");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -138,13 +141,19 @@ bool SmtpTestServer::hasFile(const std::string& name) const {
     return ::access((dir_ + "/" + name).c_str(), F_OK) == 0;
 }
 
-ClosedPort::ClosedPort() { fd_ = boundSocket(port_); }
-ClosedPort::~ClosedPort() { ::close(fd_); }
+ClosedPort::ClosedPort() {
+    fd_ = boundSocket(port_);
+}
+ClosedPort::~ClosedPort() {
+    ::close(fd_);
+}
 
 SilentServer::SilentServer() {
     fd_ = boundSocket(port_);
     if (::listen(fd_, 16) != 0) throw std::runtime_error("listen");
 }
-SilentServer::~SilentServer() { ::close(fd_); }
+SilentServer::~SilentServer() {
+    ::close(fd_);
+}
 
 }  // namespace testing_support

@@ -4,8 +4,9 @@
 // events ("<session> <event> ...") and keeps each accepted message whole and taken apart by
 // Python's own mail parser (see the script). Also the two servers that never talk: a port
 // where nothing listens, and a listener that never greets.
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 #include <vector>
 
 namespace testing_support {
@@ -21,6 +22,8 @@ class SmtpTestServer {
         std::string keyFile;
         std::string refuseSender;
         std::string refuseRecipient;
+        double delay = 0;       // seconds before the replies to EHLO and MAIL
+        bool stallTls = false;  // with certFile: agrees to STARTTLS, then never shakes hands
     };
 
     // `dir`: an existing folder for the log and the messages.

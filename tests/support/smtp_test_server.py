@@ -28,6 +28,10 @@ parser.add_argument("--cert", default="", help="PEM certificate: offer STARTTLS"
 parser.add_argument("--key", default="")
 parser.add_argument("--refuse-sender", default="")
 parser.add_argument("--refuse-recipient", default="")
+parser.add_argument("--delay", type=float, default=0,
+                    help="seconds before answering EHLO and MAIL (each reply still in time)")
+parser.add_argument("--stall-tls", action="store_true",
+                    help="agree to STARTTLS, then never take part in the handshake")
 args = parser.parse_args()
 
 # From the environment, so that no file of the test holds it.
@@ -49,6 +53,7 @@ def state(server, session):
 
 class Handler:
     async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        await asyncio.sleep(args.delay)
         session.host_name = hostname
         log(server, f"ehlo {state(server, session)}")
         if args.auth == "none":
@@ -56,6 +61,7 @@ class Handler:
         return responses
 
     async def handle_MAIL(self, server, session, envelope, address, options):
+        await asyncio.sleep(args.delay)
         log(server, f"mail {address} {state(server, session)}")
         if address == args.refuse_sender:
             return "550 5.7.1 Sender refused"
@@ -98,6 +104,13 @@ def authenticator(server, session, envelope, mechanism, auth_data):
     return AuthResult(success=ok, handled=False)
 
 
+class StallingSMTP(SMTP):
+    async def smtp_STARTTLS(self, arg):
+        log(self, "starttls stalled")
+        await self.push("220 Ready to start TLS")
+        await asyncio.sleep(3600)
+
+
 async def main():
     tls_context = None
     if args.cert:
@@ -107,7 +120,7 @@ async def main():
     handler = Handler()
 
     def factory():
-        smtp = SMTP(
+        smtp = (StallingSMTP if args.stall_tls else SMTP)(
             handler,
             hostname="mail.test",
             tls_context=tls_context,
@@ -123,7 +136,10 @@ async def main():
     loop = asyncio.get_running_loop()
     server = await loop.create_server(factory, "127.0.0.1", 0)
     print(server.sockets[0].getsockname()[1], flush=True)
-    await asyncio.Event().wait()
+    # Ends with the test that started it, even when that one could not stop it.
+    parent = os.getppid()
+    while os.getppid() == parent:
+        await asyncio.sleep(0.5)
 
 
 asyncio.run(main())

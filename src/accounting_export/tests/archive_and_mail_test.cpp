@@ -39,10 +39,12 @@ class ArchiveAndMailTest : public MailFixture {
 };
 
 TEST_F(ArchiveAndMailTest, ArchiveNameCarriesThePeriod) {
-    EXPECT_EQ(accounting::archiveName(rt::Date::fromYmd(2008, 3, 1), rt::Date::fromYmd(2008, 3, 31)),
-              kMarch);
-    EXPECT_EQ(accounting::archiveName(rt::Date::fromYmd(2009, 12, 5), rt::Date::fromYmd(2010, 1, 9)),
-              "KRIX_05122009_09012010.ZIP");
+    EXPECT_EQ(
+        accounting::archiveName(rt::Date::fromYmd(2008, 3, 1), rt::Date::fromYmd(2008, 3, 31)),
+        kMarch);
+    EXPECT_EQ(
+        accounting::archiveName(rt::Date::fromYmd(2009, 12, 5), rt::Date::fromYmd(2010, 1, 9)),
+        "KRIX_05122009_09012010.ZIP");
 }
 
 TEST_F(ArchiveAndMailTest, WithLoginTheArchiveArrivesByteForByte) {
@@ -137,29 +139,24 @@ TEST_F(ArchiveAndMailTest, EveryFailureIsShownAndNothingClaimsSuccess) {
              configure(silent->port());
          },
          "O servidor de e-mail 127.0.0.1 não respondeu dentro do tempo limite (3 segundos)."},
-        {"sender refused",
-         [&] { startServer({.auth = "none", .refuseSender = kSender}); },
+        {"sender refused", [&] { startServer({.auth = "none", .refuseSender = kSender}); },
          std::string("O servidor de e-mail recusou o remetente ") + kSender +
              ".\nResposta do servidor: 550 5.7.1 Sender refused"},
-        {"recipient refused",
-         [&] {
-             startServer({.auth = "none", .refuseRecipient = kOffice});
-         },
+        {"recipient refused", [&] { startServer({.auth = "none", .refuseRecipient = kOffice}); },
          std::string("O servidor de e-mail recusou o destinatário ") + kOffice +
              ".\nResposta do servidor: 550 5.1.1 Recipient refused"},
         {"certificate not trusted",
          [&] {
              ASSERT_TRUE(makeCertificate());
              startServer({.auth = "login",
-                            .certFile = (serverDir / "cert.pem").string(),
-                            .keyFile = (serverDir / "key.pem").string()});
+                          .certFile = (serverDir / "cert.pem").string(),
+                          .keyFile = (serverDir / "key.pem").string()});
          },
          "Não foi possível estabelecer a conexão segura com o servidor de e-mail 127.0.0.1 "
          "(certificado não confirmado ou TLS recusado)."},
-        {"no account configured", []  {},
+        {"no account configured", [] {},
          "O servidor de e-mail não está configurado (launcher.conf, seção [mail])."},
-        {"archive not made",
-         [&] { startServer({.auth = "none"}); },
+        {"archive not made", [&] { startServer({.auth = "none"}); },
          "O arquivo compactado não pôde ser gerado.", false},
     };
     for (const Case& c : cases) {

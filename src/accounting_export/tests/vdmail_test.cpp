@@ -32,11 +32,11 @@ TEST_F(VdmailTest, CopiesAndFilesMissingOrEmptyLeftOut) {
     writeText("VAZIO.TXT", "");
     fs::create_directories(base / "c" / "OUTRA");
     std::ofstream(base / "c" / "OUTRA" / "B.ZIP", std::ios::binary) << std::string("PK\3\4\0", 5);
-    accounting::MailOutcome outcome = accounting::VDMAIL(
-        ctx(), std::vector<std::string>{"um@a.com.br", "dois@b.com.br"},
-        std::vector<std::string>{"copia@c.com.br"}, "Assunto", "Texto",
-        std::vector<std::string>{".\\MMQ\\A.TXT", ".\\MMQ\\FALTA.TXT", ".\\MMQ\\VAZIO.TXT",
-                                 "C:\\OUTRA\\B.ZIP"});
+    accounting::MailOutcome outcome =
+        accounting::VDMAIL(ctx(), std::vector<std::string>{"um@a.com.br", "dois@b.com.br"},
+                           std::vector<std::string>{"copia@c.com.br"}, "Assunto", "Texto",
+                           std::vector<std::string>{".\\MMQ\\A.TXT", ".\\MMQ\\FALTA.TXT",
+                                                    ".\\MMQ\\VAZIO.TXT", "C:\\OUTRA\\B.ZIP"});
     ASSERT_TRUE(outcome.sent) << outcome.smtp.detail;
     EXPECT_TRUE(outcome.smtp.authenticated);
     EXPECT_EQ(serverLog("rcpt"), (std::vector<std::string>{"1 rcpt um@a.com.br tls=0 auth=1",
@@ -66,14 +66,10 @@ TEST_F(VdmailTest, NothingGoesOutWithoutAccountRecipientOrCleanValues) {
         {"line break in the subject",
          [&] { return accounting::VDMAIL(ctx(), one, {}, "KRIX\r\nBcc: x@y.z"); }, P::BadValue},
         {"line break in an address",
-         [&] {
-             return accounting::VDMAIL(ctx(), std::vector<std::string>{"a@b.c\r\nRSET"});
-         },
+         [&] { return accounting::VDMAIL(ctx(), std::vector<std::string>{"a@b.c\r\nRSET"}); },
          P::BadValue},
         {"blank inside a copy address",
-         [&] {
-             return accounting::VDMAIL(ctx(), one, std::vector<std::string>{"a@b.c NOTIFY=x"});
-         },
+         [&] { return accounting::VDMAIL(ctx(), one, std::vector<std::string>{"a@b.c NOTIFY=x"}); },
          P::BadValue},
     };
     for (const Case& c : cases) {

@@ -11,7 +11,9 @@ namespace {
 constexpr size_t kLineWidth = 76;  // Base64 and quoted-printable lines, as MIME asks
 constexpr size_t kHeaderWidth = 78;
 
-bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+bool isControl(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
+}
 
 bool printableAscii(std::string_view text) {
     for (unsigned char c : text)
@@ -77,8 +79,7 @@ std::string quotedPrintable(std::string_view text) {
         }
         bool lineEnds = i + 1 == text.size() || text[i + 1] == '\r' || text[i + 1] == '\n';
         // A blank at a line's end would be lost on the way.
-        bool literal = (c >= 33 && c <= 126 && c != '=') ||
-                       ((c == ' ' || c == '\t') && !lineEnds);
+        bool literal = (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !lineEnds);
         if (literal) {
             emit(std::string(1, char(c)));
         } else {

@@ -1,12 +1,19 @@
 #include "smtp_client.h"
 
 #include <curl/curl.h>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -27,8 +34,11 @@ void globalInit() {
 // the credentials and are never looked at.
 struct Session {
     std::chrono::milliseconds connectTimeout;
+    std::chrono::milliseconds idleTimeout;
+    std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
+    bool idleExpired = false;
     bool connectTimedOut = false;
-    int connectErrno = 0;
+    std::string connectError;
     std::string stage;  // verb of the last command sent
     std::string recipient;
     bool inLogin = false;
@@ -52,6 +62,7 @@ std::string printable(const char* data, size_t size) {
 
 int onTrace(CURL*, curl_infotype type, char* data, size_t size, void* user) {
     auto* s = static_cast<Session*>(user);
+    if (type != CURLINFO_TEXT) s->lastActivity = std::chrono::steady_clock::now();
     if (type == CURLINFO_HEADER_OUT) {
         if (s->inLogin) return 0;  // user name and password, Base64: not ours to read
         std::string line(data, size);
@@ -84,6 +95,16 @@ int onTrace(CURL*, curl_infotype type, char* data, size_t size, void* user) {
     return 0;
 }
 
+// Every step of the session waits at most the time-out for the other side: the replies, the TLS
+// handshake after STARTTLS (which libcurl would leave to its connect time-out, that covers the
+// whole greeting-to-login phase) and an upload the server stops taking.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* s = static_cast<Session*>(user);
+    if (std::chrono::steady_clock::now() - s->lastActivity <= s->idleTimeout) return 0;
+    s->idleExpired = true;
+    return 1;  // aborts the transfer
+}
+
 size_t onRead(char* buffer, size_t size, size_t count, void* user) {
     auto* s = static_cast<Session*>(user);
     size_t n = std::min(size * count, s->message->size() - s->sent);
@@ -92,41 +113,98 @@ size_t onRead(char* buffer, size_t size, size_t count, void* user) {
     return n;
 }
 
+// The socket calls differ between Winsock and POSIX in name only.
+#ifdef _WIN32
+void closeSocket(curl_socket_t fd) {
+    ::closesocket(fd);
+}
+void prepareSocket(curl_socket_t fd) {
+    u_long on = 1;
+    ::ioctlsocket(fd, FIONBIO, &on);
+}
+int socketError() {
+    return ::WSAGetLastError();
+}
+bool connectPending(int error) {
+    return error == WSAEWOULDBLOCK;
+}
+int pollSocket(pollfd* p, int ms) {
+    return ::WSAPoll(p, 1, ms);
+}
+bool interrupted() {
+    return false;
+}
+std::string describeError(int error) {
+    return "error " + std::to_string(error);
+}
+#else
+void closeSocket(curl_socket_t fd) {
+    ::close(fd);
+}
+// Non-blocking for the timed connect; never inherited by a program started meanwhile.
+void prepareSocket(curl_socket_t fd) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+}
+int socketError() {
+    return errno;
+}
+bool connectPending(int error) {
+    return error == EINPROGRESS;
+}
+int pollSocket(pollfd* p, int ms) {
+    return ::poll(p, 1, ms);
+}
+bool interrupted() {
+    return errno == EINTR;
+}
+std::string describeError(int error) {
+    return std::strerror(error);
+}
+#endif
+
 // The connection is made here, so that its own time-out holds for it alone: libcurl's connect
 // time-out would also cover the greeting, STARTTLS and the login, whose replies each have one.
 curl_socket_t onOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
     auto* s = static_cast<Session*>(user);
-    int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-    if (fd < 0) return CURL_SOCKET_BAD;
-    int flags = ::fcntl(fd, F_GETFL);
-    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    int rc = ::connect(fd, &address->addr, address->addrlen);
-    if (rc != 0 && errno == EINPROGRESS) {
-        pollfd p{fd, POLLOUT, 0};
-        int ready;
-        do {
-            ready = ::poll(&p, 1, int(s->connectTimeout.count()));
-        } while (ready < 0 && errno == EINTR);
-        if (ready == 0) {
-            s->connectTimedOut = true;
-            ::close(fd);
-            return CURL_SOCKET_BAD;
+    curl_socket_t fd = ::socket(address->family, address->socktype, address->protocol);
+    if (fd == CURL_SOCKET_BAD) return CURL_SOCKET_BAD;
+    prepareSocket(fd);
+    int error = 0;
+    if (::connect(fd, &address->addr, address->addrlen) != 0) {
+        error = socketError();
+        if (connectPending(error)) {
+            pollfd p{};
+            p.fd = fd;
+            p.events = POLLOUT;
+            int ready;
+            do {
+                ready = pollSocket(&p, int(s->connectTimeout.count()));
+            } while (ready < 0 && interrupted());
+            if (ready == 0) {
+                s->connectTimedOut = true;
+                closeSocket(fd);
+                return CURL_SOCKET_BAD;
+            }
+            error = ready < 0 ? socketError() : 0;
+            if (ready > 0) {
+                socklen_t len = sizeof error;
+                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &len);
+            }
         }
-        int error = 0;
-        socklen_t len = sizeof error;
-        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
-        rc = error ? -1 : 0;
-        errno = error;
     }
-    if (rc != 0) {
-        s->connectErrno = errno;
-        ::close(fd);
+    if (error != 0) {
+        s->connectError = describeError(error);
+        closeSocket(fd);
         return CURL_SOCKET_BAD;
     }
+    s->lastActivity = std::chrono::steady_clock::now();
     return fd;
 }
 
-int onSocketOptions(void*, curl_socket_t, curlsocktype) { return CURL_SOCKOPT_ALREADY_CONNECTED; }
+int onSocketOptions(void*, curl_socket_t, curlsocktype) {
+    return CURL_SOCKOPT_ALREADY_CONNECTED;
+}
 
 struct CurlDeleter {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
@@ -208,6 +286,7 @@ SmtpResult SmtpClient::attempt(const std::vector<std::string>& recipients,
 
     Session session;
     session.connectTimeout = options_.connectTimeout;
+    session.idleTimeout = options_.replyTimeout;
     session.message = &message;
     char errorText[CURL_ERROR_SIZE] = {0};
     CURL* c = curl.get();
@@ -232,17 +311,17 @@ SmtpResult SmtpClient::attempt(const std::vector<std::string>& recipients,
         curl_easy_setopt(c, CURLOPT_PASSWORD, account_.password.c_str());
         curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
     }
-    // Time-outs: the connection (made by onOpenSocket), each reply of the server, and an upload
-    // that stops moving. The connect phase as a whole (greeting to login) gets a bound that
-    // only a server trickling its replies could reach.
+    // Time-outs: the connection (made by onOpenSocket), each reply of the server, and any other
+    // wait for the other side (onProgress). libcurl's connect time-out, which would cover the
+    // whole phase from greeting to login, only bounds a server that keeps trickling.
     curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
     curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, &session);
     curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, onSocketOptions);
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(options_.replyTimeout.count()));
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
-                     long(options_.connectTimeout.count() + 8 * options_.replyTimeout.count() * 1000));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(options_.replyTimeout.count()));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 120L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &session);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     // The trace goes to onTrace only, which reads no credential; nothing reaches stderr.
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, onTrace);
@@ -261,14 +340,17 @@ SmtpResult SmtpClient::attempt(const std::vector<std::string>& recipients,
         return fail(SmtpFailure::Other, "login refused");
     }
     if (session.connectTimedOut)
-        return fail(SmtpFailure::Unreachable,
-                    "no connection within " + std::to_string(options_.connectTimeout.count()) +
-                        " ms");
+        return fail(
+            SmtpFailure::Unreachable,
+            "no connection within " + std::to_string(options_.connectTimeout.count()) + " ms");
     if (code == CURLE_COULDNT_RESOLVE_HOST) return fail(SmtpFailure::Unreachable, detail);
     if (code == CURLE_COULDNT_CONNECT)
         return fail(SmtpFailure::Unreachable,
-                    session.connectErrno ? std::strerror(session.connectErrno) : detail);
+                    session.connectError.empty() ? detail : session.connectError);
     if (code == CURLE_OPERATION_TIMEDOUT) return fail(SmtpFailure::TimedOut, detail);
+    if (session.idleExpired)
+        return fail(SmtpFailure::TimedOut,
+                    "no answer for " + std::to_string(options_.replyTimeout.count()) + " s");
     if (tlsFailure(code)) return fail(SmtpFailure::Tls, detail);
     result.serverReply = session.lastReply;
     if (session.stage == "MAIL") return fail(SmtpFailure::SenderRefused, detail);

@@ -73,12 +73,14 @@ TEST_F(ZipWriterTest, EntriesInTheGivenOrderReadBackByUnzip) {
     int status = -1;
     std::string test = run("unzip -t " + q(zip), &status);
     EXPECT_EQ(status, 0) << test;
-    EXPECT_EQ(run("unzip -Z1 " + q(zip)), "MMQ/DATA.TXT\nMMQ/SRC.TXT\nMMQ/ESTIN007.TXT\nMMQ/VAZIO.TXT\n");
+    EXPECT_EQ(run("unzip -Z1 " + q(zip)),
+              "MMQ/DATA.TXT\nMMQ/SRC.TXT\nMMQ/ESTIN007.TXT\nMMQ/VAZIO.TXT\n");
     for (const auto& [name, content] : files)
         EXPECT_EQ(run("unzip -p " + q(zip) + " MMQ/" + name), content) << name;
     // Deflated at the highest level, without encryption.
     std::string info = run("zipinfo -v " + q(zip) + " MMQ/SRC.TXT");
-    EXPECT_NE(info.find("compression method:                             deflated"), std::string::npos)
+    EXPECT_NE(info.find("compression method:                             deflated"),
+              std::string::npos)
         << info;
     EXPECT_NE(info.find("maximum"), std::string::npos) << info;
     EXPECT_NE(info.find("file security status:                           not encrypted"),
@@ -117,7 +119,8 @@ TEST_F(ZipWriterTest, AFailedArchiveLeavesTheOldOneAndNoWorkFile) {
     }
     EXPECT_EQ(readFile(zip), before);
     size_t count = 0;
-    for (const auto& e : fs::directory_iterator(dir_ / "MMQ")) count += e.path().extension() != ".TXT";
+    for (const auto& e : fs::directory_iterator(dir_ / "MMQ"))
+        count += e.path().extension() != ".TXT";
     EXPECT_EQ(count, 1u);  // only K.ZIP: no temporary file left beside it
 }
 

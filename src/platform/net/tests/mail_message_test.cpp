@@ -25,7 +25,7 @@ std::string fromHex(const std::string& hex) {
 
 struct Parsed {
     std::vector<std::pair<std::string, std::string>> headers;  // in order, values decoded
-    std::string body;                                           // line ends as "\n"
+    std::string body;                                          // line ends as "\n"
     std::vector<std::pair<std::string, std::string>> attachments;
     std::string error;
 };
@@ -38,7 +38,8 @@ Parsed parseWithPython(const std::string& message) {
     std::ofstream(file, std::ios::binary) << message;
     const std::string script =
         "import sys, email, email.policy\n"
-        "m = email.message_from_bytes(open(sys.argv[1], 'rb').read(), policy=email.policy.default)\n"
+        "m = email.message_from_bytes(open(sys.argv[1], 'rb').read(), "
+        "policy=email.policy.default)\n"
         "h = lambda s: s.encode('utf-8').hex()\n"
         "for k, v in m.items(): print('H', h(k), h(str(v)))\n"
         "b = m.get_body(preferencelist=('plain',))\n"
@@ -61,10 +62,14 @@ Parsed parseWithPython(const std::string& message) {
         std::istringstream words(line);
         std::string kind, a, b;
         words >> kind >> a >> b;
-        if (kind == "H") parsed.headers.emplace_back(fromHex(a), fromHex(b));
-        else if (kind == "B") parsed.body = fromHex(a);
-        else if (kind == "A") parsed.attachments.emplace_back(fromHex(a), fromHex(b));
-        else parsed.error += line + "\n";
+        if (kind == "H")
+            parsed.headers.emplace_back(fromHex(a), fromHex(b));
+        else if (kind == "B")
+            parsed.body = fromHex(a);
+        else if (kind == "A")
+            parsed.attachments.emplace_back(fromHex(a), fromHex(b));
+        else
+            parsed.error += line + "\n";
     }
     return parsed;
 }
@@ -85,8 +90,10 @@ class MailMessageTest : public ::testing::Test {
         ::tzset();
     }
     void TearDown() override {
-        if (hadTz_) ::setenv("TZ", savedTz_.c_str(), 1);
-        else ::unsetenv("TZ");
+        if (hadTz_)
+            ::setenv("TZ", savedTz_.c_str(), 1);
+        else
+            ::unsetenv("TZ");
         ::tzset();
     }
     std::string savedTz_;
@@ -119,11 +126,12 @@ TEST_F(MailMessageTest, HeadersTextAndAttachmentsReadBackByPythonsParser) {
         EXPECT_LE(end - 1 - start, 78u) << text->substr(start, end - start);
     }
     EXPECT_EQ(start, text->size());
-    EXPECT_EQ(text->rfind("Date: Mon, 31 Mar 2008 12:00:00 -0300\r\nFrom: remetente@vordana.com.br\r\n"
-                          "To: escritorio@contab.com.br, outro@contab.com.br\r\n"
-                          "Cc: copia@firma.com.br\r\nSubject: ",
-                          0),
-              0u)
+    EXPECT_EQ(
+        text->rfind("Date: Mon, 31 Mar 2008 12:00:00 -0300\r\nFrom: remetente@vordana.com.br\r\n"
+                    "To: escritorio@contab.com.br, outro@contab.com.br\r\n"
+                    "Cc: copia@firma.com.br\r\nSubject: ",
+                    0),
+        0u)
         << *text;
 
     Parsed p = parseWithPython(*text);
@@ -133,8 +141,10 @@ TEST_F(MailMessageTest, HeadersTextAndAttachmentsReadBackByPythonsParser) {
     EXPECT_EQ(header(p, "To"), "escritorio@contab.com.br, outro@contab.com.br");
     EXPECT_EQ(header(p, "Cc"), "copia@firma.com.br");
     EXPECT_EQ(header(p, "Subject"), m.subject);
-    EXPECT_EQ(p.body, "Arquivo para importação pelo sistema Mastermaq\n.linha com ponto\n"
-                      "fim com blanco \n" + std::string(200, '=') + "\núltima\n");
+    EXPECT_EQ(p.body,
+              "Arquivo para importação pelo sistema Mastermaq\n.linha com ponto\n"
+              "fim com blanco \n" +
+                  std::string(200, '=') + "\núltima\n");
     ASSERT_EQ(p.attachments.size(), 3u);
     EXPECT_EQ(p.attachments[0].first, "KRIX_01032008_31032008.ZIP");
     EXPECT_EQ(p.attachments[0].second, binary);
@@ -175,7 +185,8 @@ TEST_F(MailMessageTest, ValuesThatCouldAddLinesAreRefused) {
         {"angle bracket in a recipient", [](net::MailMessage& m) { m.to = {"a@b.c>x"}; }},
         {"empty recipient", [](net::MailMessage& m) { m.to = {""}; }},
         {"no recipient at all", [](net::MailMessage& m) { m.to.clear(); }},
-        {"line feed in a file name", [](net::MailMessage& m) {
+        {"line feed in a file name",
+         [](net::MailMessage& m) {
              m.attachments = {{"a\nContent-Type: x", "y"}};
          }},
     };

@@ -76,13 +76,13 @@ TEST_F(SmtpClientTest, LoginOfferedAndAcceptedCarriesTheMessageUnchanged) {
     ASSERT_TRUE(r.sent) << r.detail;
     EXPECT_TRUE(r.authenticated);
     EXPECT_EQ(events("connect").size(), 1u);
-    EXPECT_EQ(events("auth"), std::vector<std::string>{
-                                  std::string("1 auth LOGIN ") + kSender + " ok tls=0"});
-    EXPECT_EQ(events("mail"), std::vector<std::string>{std::string("1 mail ") + kSender +
-                                                       " tls=0 auth=1"});
-    EXPECT_EQ(events("rcpt"), (std::vector<std::string>{
-                                  "1 rcpt escritorio@contab.com.br tls=0 auth=1",
-                                  "1 rcpt copia@firma.com.br tls=0 auth=1"}));
+    EXPECT_EQ(events("auth"),
+              std::vector<std::string>{std::string("1 auth LOGIN ") + kSender + " ok tls=0"});
+    EXPECT_EQ(events("mail"),
+              std::vector<std::string>{std::string("1 mail ") + kSender + " tls=0 auth=1"});
+    EXPECT_EQ(events("rcpt"),
+              (std::vector<std::string>{"1 rcpt escritorio@contab.com.br tls=0 auth=1",
+                                        "1 rcpt copia@firma.com.br tls=0 auth=1"}));
     // Dot-stuffing undone by the server: byte for byte what was handed over.
     EXPECT_EQ(server_->file("message-1.eml"), text);
 }
@@ -103,9 +103,9 @@ TEST_F(SmtpClientTest, WithoutLoginWhenNoneIsOfferedOrItIsRefused) {
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         start({.auth = c.auth});
-        net::SmtpResult r = net::SmtpClient(account(server_->port()))
-                                .send({"escritorio@contab.com.br"},
-                                      message({"escritorio@contab.com.br"}));
+        net::SmtpResult r =
+            net::SmtpClient(account(server_->port()))
+                .send({"escritorio@contab.com.br"}, message({"escritorio@contab.com.br"}));
         ASSERT_TRUE(r.sent) << r.detail;
         EXPECT_FALSE(r.authenticated);
         EXPECT_EQ(events("connect").size(), c.connections);
@@ -117,14 +117,14 @@ TEST_F(SmtpClientTest, WithoutLoginWhenNoneIsOfferedOrItIsRefused) {
             EXPECT_TRUE(auth.empty());
         }
         const std::string session = std::to_string(c.connections);
-        EXPECT_EQ(events("data"),
-                  std::vector<std::string>{session + " data 1 tls=0 auth=0"});
+        EXPECT_EQ(events("data"), std::vector<std::string>{session + " data 1 tls=0 auth=0"});
     }
 }
 
 TEST_F(SmtpClientTest, StartTlsFirstAndTheCertificateChecked) {
     if (!SmtpTestServer::makeCertificate(dir_.string())) GTEST_SKIP() << "openssl missing";
-    start({.auth = "login", .certFile = (dir_ / "cert.pem").string(),
+    start({.auth = "login",
+           .certFile = (dir_ / "cert.pem").string(),
            .keyFile = (dir_ / "key.pem").string()});
     net::SmtpAccount a = account(server_->port());
 
@@ -179,6 +179,34 @@ TEST_F(SmtpClientTest, AddressesThatCouldAddCommandsNeverReachTheServer) {
     a.sender = "a@b.c\r\nRSET";
     EXPECT_FALSE(net::SmtpClient(a).send({"a@b.c"}, message({"a@b.c"})).sent);
     EXPECT_TRUE(events("connect").empty());
+}
+
+TEST_F(SmtpClientTest, TheTimeOutHoldsForEachStepNotForTheWhole) {
+    // Two replies of two seconds each: every one in time, four seconds in all.
+    start({.auth = "login", .delay = 2});
+    auto begin = std::chrono::steady_clock::now();
+    net::SmtpResult r =
+        net::SmtpClient(account(server_->port())).send({"a@b.c"}, message({"a@b.c"}));
+    EXPECT_TRUE(r.sent) << r.detail;
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::seconds(4));
+    server_.reset();
+
+    // A handshake that never comes after STARTTLS ends like a missing reply.
+    if (!SmtpTestServer::makeCertificate(dir_.string())) GTEST_SKIP() << "openssl missing";
+    start({.auth = "login",
+           .certFile = (dir_ / "cert.pem").string(),
+           .keyFile = (dir_ / "key.pem").string(),
+           .stallTls = true});
+    net::SmtpAccount a = account(server_->port());
+    a.caFile = (dir_ / "cert.pem").string();
+    begin = std::chrono::steady_clock::now();
+    r = net::SmtpClient(a).send({"a@b.c"}, message({"a@b.c"}));
+    auto took = std::chrono::steady_clock::now() - begin;
+    EXPECT_FALSE(r.sent);
+    EXPECT_EQ(r.failure, net::SmtpFailure::TimedOut) << r.detail;
+    EXPECT_GE(took, std::chrono::milliseconds(2900));
+    EXPECT_LT(took, std::chrono::milliseconds(4800));
+    EXPECT_EQ(events("starttls").size(), 1u);
 }
 
 TEST_F(SmtpClientTest, NoListenerIsUnreachableAtOnce) {
