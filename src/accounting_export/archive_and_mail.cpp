@@ -81,7 +81,8 @@ std::string why(const MailOutcome& mail) {
         case P::NoRecipient:
             return "Nenhum destinatário foi informado.";
         case P::BadValue:
-            return "Um endereço de e-mail ou o assunto contém caracteres não permitidos.";
+            return "Um endereço de e-mail, o assunto ou o nome de um arquivo contém caracteres não "
+                   "permitidos.";
         case P::Smtp:
             switch (r.failure) {
                 case F::None:

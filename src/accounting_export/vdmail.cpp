@@ -45,8 +45,9 @@ std::optional<net::SmtpAccount> mailAccount(const rt::Config& config) {
     account.sender = rt::trim(config.get(kSection, "sender", ""));
     account.password = config.get(kSection, "password", "");
     account.caFile = rt::trim(config.get(kSection, "ca_file", ""));
-    const std::string port = rt::trim(config.get(kSection, "port", "25"));
-    if (account.server.empty() || account.sender.empty() || port.empty() || port.size() > 5 ||
+    std::string port = rt::trim(config.get(kSection, "port", ""));
+    if (port.empty()) port = "25";
+    if (account.server.empty() || account.sender.empty() || port.size() > 5 ||
         port.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     account.port = std::stoi(port);

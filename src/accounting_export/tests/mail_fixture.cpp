@@ -9,29 +9,9 @@
 #include <sstream>
 
 #include "platform/os/drive_table.h"
+#include "support/secret_search.h"
 
 namespace accounting_test {
-
-namespace {
-
-std::string base64(const std::string& text) {
-    static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < text.size(); i += 3) {
-        unsigned v = (unsigned char)text[i] << 16 | (unsigned char)text[i + 1] << 8 |
-                     (unsigned char)text[i + 2];
-        out += {a[v >> 18], a[(v >> 12) & 63], a[(v >> 6) & 63], a[v & 63]};
-    }
-    if (i < text.size()) {
-        unsigned v = (unsigned char)text[i] << 16;
-        if (i + 1 < text.size()) v |= (unsigned char)text[i + 1] << 8;
-        out += {a[v >> 18], a[(v >> 12) & 63], i + 1 < text.size() ? a[(v >> 6) & 63] : '=', '='};
-    }
-    return out;
-}
-
-}  // namespace
 
 void MailFixture::SetUp() {
     if (!testing_support::SmtpTestServer::available())
@@ -60,17 +40,11 @@ void MailFixture::TearDown() {
     server.reset();
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
-    // The password, as typed and as AUTH LOGIN sends it, must be nowhere the test can see.
-    for (const std::string& secret : {std::string(kPassword), base64(kPassword)}) {
-        EXPECT_EQ(out.find(secret), std::string::npos) << "stdout";
-        EXPECT_EQ(err.find(secret), std::string::npos) << "stderr";
-        for (const std::string& line : ui.transcript())
-            EXPECT_EQ(line.find(secret), std::string::npos) << line;
-        for (const auto& entry : fs::recursive_directory_iterator(base)) {
-            if (!entry.is_regular_file()) continue;
-            EXPECT_EQ(readFile(entry.path()).find(secret), std::string::npos) << entry.path();
-        }
-    }
+    // The password must be nowhere the test can see: files, output, boxes.
+    std::vector<std::string> texts = ui.transcript();
+    texts.push_back(out);
+    texts.push_back(err);
+    testing_support::expectSecretNowhere(kPassword, base, texts);
     std::cout << out;
     std::cerr << err;
     db_->closeAll();

@@ -96,7 +96,9 @@ TEST_F(VdmailTest, TheAccountFromTheSettings) {
     c.set("mail", "ca_file", "/etc/ssl/escritorio.pem");
     EXPECT_EQ(mailAccount(c)->port, 587);
     EXPECT_EQ(mailAccount(c)->caFile, "/etc/ssl/escritorio.pem");
-    for (const char* bad : {"0", "65536", "25a", "-1", ""}) {
+    c.set("mail", "port", "");
+    EXPECT_EQ(mailAccount(c)->port, 25);
+    for (const char* bad : {"0", "65536", "25a", "-1"}) {
         c.set("mail", "port", bad);
         EXPECT_FALSE(mailAccount(c)) << bad;
     }

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/net/mail_message.h"
+#include "support/secret_search.h"
 #include "support/smtp_test_server.h"
 
 namespace {
@@ -30,6 +31,8 @@ class SmtpClientTest : public ::testing::Test {
     }
     void TearDown() override {
         server_.reset();
+        if (dir_.empty()) return;
+        testing_support::expectSecretNowhere(kPassword, dir_);
         fs::remove_all(dir_);
     }
 
