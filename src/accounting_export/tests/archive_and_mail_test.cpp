@@ -102,6 +102,18 @@ TEST_F(ArchiveAndMailTest, SamePeriodReplacesItsArchiveAndOtherPeriodsStay) {
     EXPECT_TRUE(ui.callsOf("stop").empty());
 }
 
+TEST_F(ArchiveAndMailTest, AtTheRootOfItsDrive) {
+    // Drive D: is the installation directory itself: the full path reads "D:\\MMQ\...".
+    installationAsDriveRoot();
+    startServer({.auth = "none"});
+    ASSERT_TRUE(send(texts({{"DATA.TXT", "01/03/200831/03/2008"}})));
+    EXPECT_EQ(ui.transcript(),
+              (std::vector<std::string>{
+                  "wait|Aguarde|Gerando arquivo D:\\\\MMQ\\" + kMarch,
+                  "wait|Aguarde|Enviando o arquivo D:\\\\MMQ\\" + kMarch + " para " + kOffice}));
+    EXPECT_EQ(server->file("message-1.part-1"), readFile(dir / "MMQ" / kMarch));
+}
+
 TEST_F(ArchiveAndMailTest, StartTlsWithTheConfiguredCertificate) {
     ASSERT_TRUE(makeCertificate());
     startServer({.auth = "login",

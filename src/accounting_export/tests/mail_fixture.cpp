@@ -28,11 +28,22 @@ void MailFixture::SetUp() {
     previousCwd_ = fs::current_path();
     fs::current_path(dir);
     errors_ = std::make_unique<rt::ErrorHandler>(ui);
+    makeContext();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+}
+
+void MailFixture::makeContext() {
+    ctx_.reset();
+    db_.reset();
     os_ = std::make_unique<os::System>(os::DriveTable::fromConfig(config), netErr_);
     db_ = std::make_unique<dbf::WorkAreas>(*os_, *errors_, netErr_);
     ctx_ = std::make_unique<Context>(Context{ui, *errors_, vars_, netErr_, *os_, *db_, config});
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+}
+
+void MailFixture::installationAsDriveRoot() {
+    config.set("drives", "D", dir.string());
+    makeContext();
 }
 
 void MailFixture::TearDown() {

@@ -34,6 +34,8 @@ class MailFixture : public ::testing::Test {
     // [mail] with this server and port (and the account's sender and password).
     void configure(int port, const std::string& server = "127.0.0.1");
     bool makeCertificate();  // cert.pem / key.pem in the server's folder
+    // A drive D: whose folder is the installation directory: the process stands at its root.
+    void installationAsDriveRoot();
 
     fs::path writeText(const std::string& name, const std::string& content) const;
     std::string readFile(const fs::path& p) const;
@@ -51,6 +53,8 @@ class MailFixture : public ::testing::Test {
     Context& ctx() { return *ctx_; }
 
   private:
+    void makeContext();
+
     fs::path previousCwd_;
     rt::NetworkError netErr_;
     std::unique_ptr<rt::ErrorHandler> errors_;
