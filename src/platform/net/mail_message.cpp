@@ -102,7 +102,9 @@ std::string headerText(const std::string& name, const std::string& text) {
             size_t blank = text.find(' ', start + 1);
             if (blank == std::string::npos) blank = text.size();
             std::string word = text.substr(start, blank - start);
-            if (column + word.size() > kHeaderWidth && start > 0 && word.front() == ' ') {
+            // Folding before a word of blanks alone would leave a line of nothing but blanks.
+            if (column + word.size() > kHeaderWidth && start > 0 &&
+                word.find_first_not_of(' ') != std::string::npos) {
                 line += "\r\n";
                 column = 0;
             }
