@@ -73,7 +73,8 @@ TEST(DlgGetDialog, GeometryFollowsPromptAndValue) {
         const QString shown = QString::fromUtf8(c.shownPrompt);
         const int extra =
             int(shown.count(QLatin1Char('\n'))) * QFontMetrics(dialog.font()).lineSpacing();
-        const int promptLength = int(gui::DlgGetDialog::promptWithColon(QString::fromUtf8(c.prompt)).size());
+        const int promptLength =
+            int(gui::DlgGetDialog::promptWithColon(QString::fromUtf8(c.prompt)).size());
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Confirme"));
         EXPECT_EQ(dialog.size(), QSize(c.width, 135 + extra));
         auto* prompt = child<QLabel>(&dialog, "prompt");
