@@ -151,38 +151,46 @@ TEST(Choosers, SpeakPortugueseWhateverTheWorkstationsLocale) {
         QString folderType, folderDate, fileDate;
         bool columnsFit = true, headersFit = true, allShown = true;
     };
-    auto inspect = [](Seen& seen) {
-        whenModal([&seen](QWidget* w) {
+    auto inspect = [](Seen& seen, bool wholeView) {
+        whenModal([&seen, wholeView](QWidget* w) {
             auto* dialog = qobject_cast<QFileDialog*>(w);
             ASSERT_NE(dialog, nullptr);
             QTreeView* view = dialog->findChild<QTreeView*>();
             ASSERT_NE(view, nullptr);
             QAbstractItemModel* model = view->model();
-            // The folder is read in the background.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) > 0; }));
-            QTest::qWait(100);  // and the columns follow
-            for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
-                const QString name = model->index(r, 0, view->rootIndex()).data().toString();
-                const QString type = model->index(r, 2, view->rootIndex()).data().toString();
-                const QString date = model->index(r, 3, view->rootIndex()).data().toString();
-                if (name == QStringLiteral("COPIAS"))
-                    seen.folderType = type, seen.folderDate = date;
-                if (name == QStringLiteral("TRANBOFF.ARJ")) seen.fileDate = date;
-            }
+            // The folder is read in the background, and the columns follow.
+            auto scan = [&] {
+                for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+                    auto cell = [&](int c) {
+                        return model->index(r, c, view->rootIndex()).data().toString();
+                    };
+                    if (cell(0) == QStringLiteral("COPIAS"))
+                        seen.folderType = cell(2), seen.folderDate = cell(3);
+                    if (cell(0) == QStringLiteral("TRANBOFF.ARJ")) seen.fileDate = cell(3);
+                }
+                return !seen.folderDate.isEmpty() &&
+                       (dialog->fileMode() == QFileDialog::Directory || !seen.fileDate.isEmpty());
+            };
+            EXPECT_TRUE(QTest::qWaitFor(scan, 5000));
             QHeaderView* header = view->header();
             QStyleOptionViewItem option;
             option.initFrom(view);
             option.widget = view;
-            for (int c = 1; c < header->count(); ++c) {
-                seen.headersFit &= header->sectionSize(c) >= header->sectionSizeHint(c);
-                for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
-                    const QModelIndex cell = model->index(r, c, view->rootIndex());
-                    seen.columnsFit &=
-                        header->sectionSize(c) >=
-                        view->itemDelegateForIndex(cell)->sizeHint(option, cell).width();
+            auto measure = [&] {
+                seen.headersFit = seen.columnsFit = true;
+                for (int c = 1; c < header->count(); ++c) {
+                    seen.headersFit &= header->sectionSize(c) >= header->sectionSizeHint(c);
+                    for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+                        const QModelIndex cell = model->index(r, c, view->rootIndex());
+                        seen.columnsFit &=
+                            header->sectionSize(c) >=
+                            view->itemDelegateForIndex(cell)->sizeHint(option, cell).width();
+                    }
                 }
-            }
-            seen.allShown = header->length() <= view->viewport()->width();
+                seen.allShown = header->length() <= view->viewport()->width();
+                return seen.headersFit && seen.columnsFit && (seen.allShown || !wholeView);
+            };
+            static_cast<void>(QTest::qWaitFor(measure, 5000));  // the fields tell what failed
             seen.texts = shownTexts(dialog);
             dialog->reject();
         });
@@ -196,9 +204,9 @@ TEST(Choosers, SpeakPortugueseWhateverTheWorkstationsLocale) {
         QApplication::setFont(font);
         SCOPED_TRACE(font.pointSize());
         Seen folder, file;
-        inspect(folder);
+        inspect(folder, font == desktop);
         ui.chooseFolder("Informe a pasta de destino", tmp.path().toStdString());
-        inspect(file);
+        inspect(file, font == desktop);
         ui.chooseOpenFile("Selecione o arquivo", "TRANBOFF.ARJ", tmp.path().toStdString());
 
         EXPECT_EQ(folder.folderType.toStdString(), "Pasta");

@@ -115,7 +115,9 @@ TEST(QtUi, AlertBoxShowsAListWhole) {
         bool inside = false;
         whenModal([&](QWidget* w) {
             auto* box = child<QPlainTextEdit>(w, "alertText");
-            QTest::qWait(50);  // the scroll bars follow the box's final size
+            // The scroll bars follow the box's final size.
+            static_cast<void>(
+                QTest::qWaitFor([box] { return box->verticalScrollBar()->maximum() == 0; }, 5000));
             text = box->toPlainText();
             hidden = box->verticalScrollBar()->maximum();
             inside = w->rect().contains(box->geometry());
