@@ -150,7 +150,7 @@ int DlgGetDialog::editWidth(int formattedLength) const {
     }
     QStyleOptionFrame frame;
     frame.initFrom(edit_);
-    frame.rect = QRect(0, 0, 100, 12);
+    frame.rect = QRect(0, 0, 100, 12);  // any width: the frame's share is the same
     frame.lineWidth = edit_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, edit_);
     frame.midLineWidth = 0;
     frame.state |= QStyle::State_Sunken;

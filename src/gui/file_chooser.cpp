@@ -61,7 +61,10 @@ void FileChooser::makeRoom() {
     if (const QScreen* screen = this->screen())
         widest = std::min(
             widest, screen->availableGeometry().width() - (frameGeometry().width() - width()));
-    if (widest > width()) resize(widest, height());
+    if (widest <= width()) return;
+    // Grown on both sides, so that it stays centred.
+    move(x() - (widest - width()) / 2, y());
+    resize(widest, height());
 }
 
 }  // namespace gui
