@@ -1,10 +1,16 @@
 #include "alert_box.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "dialog_look.h"
 #include "enter_button.h"
@@ -23,7 +29,32 @@ AlertBox::AlertBox(const QString& text, const QString& title, QWidget* parent) :
     nameWidget(icon, QStringLiteral("icon"), title);
     auto* box = new QPlainTextEdit(text, this);
     box->setReadOnly(true);
-    box->setMinimumSize(360, 80);
+    // The box opens as large as its text, so that a list (the tables a backup left out) reads
+    // whole; past two thirds of the screen its lines wrap, and past that height it scrolls.
+    const QFontMetrics fm(box->font());
+    const QString shown = box->toPlainText();
+    int widest = 0;
+    for (const QString& line : shown.split(QLatin1Char('\n')))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    const int margins = 2 * box->frameWidth() + 2 * int(box->document()->documentMargin());
+    QSize room(800, 600);
+    if (const QScreen* screen = parent ? parent->screen() : this->screen())
+        room = screen->availableGeometry().size() * 2 / 3;
+    const int textWidth = std::min(widest + fm.averageCharWidth(), room.width() - margins);
+    // Wrapped about as the box will wrap it (a character narrower, to be safe): the lines it
+    // takes, each a line of the font high, and a line to spare for the box's own margins.
+    QTextDocument laidOut;
+    laidOut.setDefaultFont(box->font());
+    laidOut.setDocumentMargin(0);
+    laidOut.setPlainText(shown);
+    laidOut.setTextWidth(textWidth - fm.averageCharWidth());
+    laidOut.size();  // lays it out
+    int lineCount = 0;
+    for (QTextBlock block = laidOut.begin(); block.isValid(); block = block.next())
+        lineCount += std::max(1, block.layout()->lineCount());
+    const int textHeight = (lineCount + 1) * fm.lineSpacing();
+    box->setMinimumSize(QSize(textWidth + margins, std::min(textHeight + margins, room.height()))
+                            .expandedTo(QSize(360, 80)));
     nameWidget(box, QStringLiteral("alertText"), title);
 
     auto* ok = new EnterButton(QStringLiteral("&OK"), this);

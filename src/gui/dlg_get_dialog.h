@@ -3,7 +3,8 @@
 // 135, N the longer of the trimmed prompt and a text value (1 for a number); ":" appended to the
 // prompt unless it ends with one; the edit takes the picture as its template, masks a password
 // and right-aligns numbers. "&OK", Esc and the close box close it; Enter moves to the next
-// control.
+// control. Two measures give way to what the user must see: the edit is never narrower than
+// the characters its picture takes, and a prompt of several lines shows every line.
 #include <QDialog>
 #include <string>
 
@@ -30,6 +31,8 @@ class DlgGetDialog : public QDialog {
 
     static int widthFor(int n) { return int((4 + n) * 7.9); }
     static QString promptWithColon(const QString& prompt);
+    // The prompt as it is drawn: its lines (CR LF, CR or LF between them) one under the other.
+    static QString promptLines(const QString& prompt);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,6 +40,7 @@ class DlgGetDialog : public QDialog {
   private:
     void build(const QString& caption, const QString& prompt, int valueLength,
                const QString& initialText, int formattedLength, bool password);
+    int editWidth(int formattedLength) const;
 
     bool number_ = false;
     int bufferLength_ = 0;

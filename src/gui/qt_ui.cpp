@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -11,6 +10,7 @@
 #include "dialog_look.h"
 #include "dlg_get_dialog.h"
 #include "error_dialog.h"
+#include "file_chooser.h"
 #include "menu_trans_boff_dialog.h"
 #include "pay_win_dos_dialog.h"
 #include "periodo_dialog.h"
@@ -88,14 +88,18 @@ void QtUi::waitWindow(const std::string& text, const std::string& title,
 
 std::string QtUi::chooseFolder(const std::string& title, const std::string& proposed) {
     KeepCurrentDir keep;
-    QString chosen = QFileDialog::getExistingDirectory(owner_, q(title), q(proposed));
-    return chosen.isEmpty() ? std::string() : QDir::toNativeSeparators(chosen).toStdString();
+    FileChooser dialog(owner_, q(title), q(proposed));
+    nameWidget(&dialog, QStringLiteral("folderChooser"), q(title));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString();
 }
 
 std::string QtUi::chooseOpenFile(const std::string& title, const std::string& fileName,
                                  const std::string& directory) {
     KeepCurrentDir keep;
-    QFileDialog dialog(owner_, q(title), q(directory));
+    FileChooser dialog(owner_, q(title), q(directory));
     nameWidget(&dialog, QStringLiteral("openFileChooser"), q(title));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);  // only files that exist, so folders too

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/context/context.h"
 #include "platform/runtime/clock.h"
@@ -29,6 +30,21 @@ constexpr const char* kFolderSetting = "DIRBKP.MEM";
 constexpr const char* kSkipMarker = "NOBACKUP.MEM";
 constexpr const char* kExitFolder = "C:\\BACKUPVD";
 constexpr const char* kExitStamp = "C:\\BACKUPVD\\DATABACK.MEM";
+constexpr const char* kCrLf = "\r\n";
+
+// Why a table is missing from the copy, as the manual backup's closing alert says it.
+enum class LeftOut { No, InUse, NotOpened, NotWritten };
+
+const char* reasonText(LeftOut why) {
+    switch (why) {
+        case LeftOut::InUse:
+            return "em uso em outro computador da rede";
+        case LeftOut::NotOpened:
+            return "não foi possível abrir o arquivo";
+        default:
+            return "não foi possível gravar a cópia";
+    }
+}
 
 bool startsWith(std::string_view name, std::string_view prefix) {
     return name.substr(0, prefix.size()) == prefix;
@@ -99,26 +115,33 @@ void closeQuietly(Context& ctx, const std::string& alias) {
 }
 
 // The protected step: open shared under the default alias, lock whole with one attempt, copy,
-// close. Every failure on the way skips this one table without a word; the lock goes with the
-// close. `shownFolder` is the subfolder as the wait window names it; null: no window.
-void backupTable(Context& ctx, const std::string& listedPath, const std::string& subFolder,
-                 const std::string* shownFolder) {
-    if (!ctx.os.fileExists(listedPath)) return;
+// close. Every failure on the way skips this one table without a message there and then; the
+// lock goes with the close. `shownFolder` is the subfolder as the wait window names it; null:
+// no window. Tells whether the table was left out and why.
+LeftOut backupTable(Context& ctx, const std::string& listedPath, const std::string& subFolder,
+                    const std::string* shownFolder) {
+    if (!ctx.os.fileExists(listedPath)) return LeftOut::No;
     rt::ErrorHandler::QuietScope quiet(ctx.errors);
     std::string alias;
+    LeftOut result = LeftOut::NotOpened;
     try {
         dbf::Table* table = ctx.db.use(listedPath);
-        if (!table) return;
+        // A refused open is another program's exclusive use (the network-error flag tells).
+        if (!table) return ctx.db.netErr() ? LeftOut::InUse : LeftOut::NotOpened;
         alias = table->alias();
+        result = LeftOut::InUse;
         if (table->lockFile()) {
+            result = LeftOut::NotWritten;
             const std::string target = join(subFolder, alias + ".DBF");
+            bool copied = false;
             if (shownFolder) {
                 ctx.ui.waitWindow("Copiando arquivo " + listedPath + " para " + *shownFolder +
                                       "\\" + alias + ".DBF",
-                                  "Aguarde", [&] { COPYDBF(ctx, target); });
+                                  "Aguarde", [&] { copied = COPYDBF(ctx, target); });
             } else {
-                COPYDBF(ctx, target);
+                copied = COPYDBF(ctx, target);
             }
+            if (copied) result = LeftOut::No;
         }
     } catch (const rt::ProgramExit&) {
         closeQuietly(ctx, alias);
@@ -126,12 +149,16 @@ void backupTable(Context& ctx, const std::string& listedPath, const std::string&
     } catch (...) {
     }
     closeQuietly(ctx, alias);
+    return result;
 }
 
 // Step by step through the module directories: `target` is the backup folder for the os calls,
-// `shownTarget` the same folder as the wait windows spell it (manual backup only).
-void copyModules(Context& ctx, const std::string& target, const std::string* shownTarget) {
+// `shownTarget` the same folder as the wait windows spell it (manual backup only). Returns one
+// line per table left out: its path as listed and why.
+std::vector<std::string> copyModules(Context& ctx, const std::string& target,
+                                     const std::string* shownTarget) {
     const bool exitTime = shownTarget == nullptr;
+    std::vector<std::string> leftOut;
     for (const auto& module : kModuleDirs) {
         const std::string dataDir = std::string(".\\") + module.dataDir;
         if (!ctx.os.dirExists(dataDir)) continue;
@@ -143,9 +170,12 @@ void copyModules(Context& ctx, const std::string& target, const std::string* sho
         if (shownTarget) shownSub = *shownTarget + "\\" + module.subFolder;
         for (const auto& name : names) {
             if (!selected(name, exitTime)) continue;
-            backupTable(ctx, dataDir + "\\" + name, subFolder, exitTime ? nullptr : &shownSub);
+            const std::string listed = dataDir + "\\" + name;
+            const LeftOut why = backupTable(ctx, listed, subFolder, exitTime ? nullptr : &shownSub);
+            if (why != LeftOut::No) leftOut.push_back(listed + " - " + reasonText(why));
         }
     }
+    return leftOut;
 }
 
 }  // namespace
@@ -182,7 +212,14 @@ void BACKUPVD(Context& ctx) {
         return;
 
     const std::string shown = chosen + "\\BACKUPVD";
-    copyModules(ctx, folder, &shown);
+    const std::vector<std::string> leftOut = copyModules(ctx, folder, &shown);
+    // A backup that misses tables must not pass for a whole one: the user would learn it only
+    // when the copy is needed. One alert lists them all; a whole backup ends without a word.
+    if (!leftOut.empty()) {
+        std::string text = std::string("Os arquivos abaixo não foram copiados:") + kCrLf;
+        for (const auto& line : leftOut) text += kCrLf + line;
+        ctx.ui.alert(text, "Atenção");
+    }
 }
 
 void BACKUPVD2(Context& ctx) {
@@ -200,7 +237,7 @@ void BACKUPVD2(Context& ctx) {
         if (!ctx.os.dirExists(kExitFolder)) ctx.os.makeDir(kExitFolder);
         if (!ctx.os.dirExists(kExitFolder)) return;
 
-        copyModules(ctx, kExitFolder, nullptr);
+        copyModules(ctx, kExitFolder, nullptr);  // it has no window to tell what it left out
 
         rt::MEMSAVE({ctx.vars, ctx.errors, ctx.os}, kExitStamp, "*");
     } catch (...) {

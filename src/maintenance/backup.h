@@ -2,7 +2,8 @@
 // The manual backup (the backup button) and the exit-time backup (run at every end of the
 // program), copying the tables of nine module data directories table by table: each table is
 // opened shared, locked whole, copied and closed; a table that cannot be opened, locked or
-// copied is skipped without a message.
+// copied is skipped, not waited for. The manual backup ends with one alert that lists the tables
+// it left out and why; the exit-time backup shows nothing.
 #include <string>
 
 struct Context;

@@ -1,11 +1,24 @@
 #include <gtest/gtest.h>
+#include <sys/time.h>
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <fstream>
 
+#include "gui/chooser_columns.h"
 #include "gui/qt_ui.h"
+#include "gui/translations.h"
 #include "qt_test_app.h"
 
 using gui_test::whenModal;
@@ -86,6 +99,150 @@ TEST(Choosers, OpenFileChooserTakesOnlyExistingFiles) {
     chosen = ui.chooseOpenFile("Selecione o arquivo", "TRANBOFF.ARJ", accented.toStdString());
     EXPECT_EQ(seen.directory, accented);
     EXPECT_EQ(chosen, (accented + QStringLiteral("/TRANBOFF.ARJ")).toUtf8().toStdString());
+}
+
+// Everything the chooser shows as text: labels, buttons, tool tips, list entries, the column
+// headers and every cell of the folder shown.
+QStringList shownTexts(QFileDialog* dialog) {
+    QStringList texts;
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        if (!w->isVisible()) continue;
+        texts << w->toolTip();
+        if (auto* label = qobject_cast<QLabel*>(w)) texts << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) texts << button->text();
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
+    }
+    for (QListView* list : dialog->findChildren<QListView*>()) {
+        if (!list->isVisible()) continue;
+        for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r)
+            texts << list->model()->index(r, 0, list->rootIndex()).data().toString();
+    }
+    QTreeView* view = dialog->findChild<QTreeView*>();
+    QAbstractItemModel* model = view->model();
+    for (int c = 0; c < model->columnCount(view->rootIndex()); ++c) {
+        texts << model->headerData(c, Qt::Horizontal).toString();
+        for (int r = 0; r < model->rowCount(view->rootIndex()); ++r)
+            texts << model->index(r, c, view->rootIndex()).data().toString();
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+// What the choosers show under a workstation locale of C (the GUI tests run under it, see
+// qt_test_app.cpp): Qt's own texts translated, and the columns, which Qt fills from the
+// workstation's locale, Portuguese all the same, dated dd/mm/yyyy and wide enough to be read.
+TEST(Choosers, SpeakPortugueseWhateverTheWorkstationsLocale) {
+    ASSERT_EQ(QLocale::system().name(), QStringLiteral("C"));
+    ASSERT_TRUE(gui::installPortuguese(*QCoreApplication::instance()));
+    QTemporaryDir tmp;
+    QDir(tmp.path()).mkdir(QStringLiteral("COPIAS"));
+    const QString archive = tmp.path() + QStringLiteral("/TRANBOFF.ARJ");
+    std::ofstream(archive.toStdString()) << std::string(1500, 'x');
+    const QDateTime stamp(QDate(2026, 12, 14), QTime(9, 7));
+    for (const QString& path : {tmp.path() + QStringLiteral("/COPIAS"), archive}) {
+        const timeval times[2] = {{time_t(stamp.toSecsSinceEpoch()), 0},
+                                  {time_t(stamp.toSecsSinceEpoch()), 0}};
+        ASSERT_EQ(utimes(path.toUtf8().constData(), times), 0);
+    }
+
+    struct Seen {
+        QStringList texts;
+        QString folderType, folderDate, fileDate;
+        bool columnsFit = true, headersFit = true, allShown = true;
+    };
+    auto inspect = [](Seen& seen, bool wholeView) {
+        whenModal([&seen, wholeView](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            QTreeView* view = dialog->findChild<QTreeView*>();
+            ASSERT_NE(view, nullptr);
+            QAbstractItemModel* model = view->model();
+            // The folder is read in the background, and the columns follow.
+            auto scan = [&] {
+                for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+                    auto cell = [&](int c) {
+                        return model->index(r, c, view->rootIndex()).data().toString();
+                    };
+                    if (cell(0) == QStringLiteral("COPIAS"))
+                        seen.folderType = cell(2), seen.folderDate = cell(3);
+                    if (cell(0) == QStringLiteral("TRANBOFF.ARJ")) seen.fileDate = cell(3);
+                }
+                return !seen.folderDate.isEmpty() &&
+                       (dialog->fileMode() == QFileDialog::Directory || !seen.fileDate.isEmpty());
+            };
+            EXPECT_TRUE(QTest::qWaitFor(scan, 5000));
+            QHeaderView* header = view->header();
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            option.widget = view;
+            auto measure = [&] {
+                seen.headersFit = seen.columnsFit = true;
+                for (int c = 1; c < header->count(); ++c) {
+                    seen.headersFit &= header->sectionSize(c) >= header->sectionSizeHint(c);
+                    for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+                        const QModelIndex cell = model->index(r, c, view->rootIndex());
+                        seen.columnsFit &=
+                            header->sectionSize(c) >=
+                            view->itemDelegateForIndex(cell)->sizeHint(option, cell).width();
+                    }
+                }
+                seen.allShown = header->length() <= view->viewport()->width();
+                return seen.headersFit && seen.columnsFit && (seen.allShown || !wholeView);
+            };
+            static_cast<void>(QTest::qWaitFor(measure, 5000));  // the fields tell what failed
+            seen.texts = shownTexts(dialog);
+            dialog->reject();
+        });
+    };
+
+    const QFont desktop = QApplication::font();
+    QFont large = desktop;
+    large.setPointSize(14);
+    gui::QtUi ui;
+    for (const QFont& font : {desktop, large}) {
+        QApplication::setFont(font);
+        SCOPED_TRACE(font.pointSize());
+        Seen folder, file;
+        inspect(folder, font == desktop);
+        ui.chooseFolder("Informe a pasta de destino", tmp.path().toStdString());
+        inspect(file, font == desktop);
+        ui.chooseOpenFile("Selecione o arquivo", "TRANBOFF.ARJ", tmp.path().toStdString());
+
+        EXPECT_EQ(folder.folderType.toStdString(), "Pasta");
+        EXPECT_EQ(folder.folderDate.toStdString(), "14/12/2026 09:07");
+        EXPECT_EQ(file.folderType.toStdString(), "Pasta");
+        EXPECT_EQ(file.fileDate.toStdString(), "14/12/2026 09:07");
+        EXPECT_TRUE(folder.texts.contains(QStringLiteral("Pasta:")));  // the answer's label
+        EXPECT_TRUE(file.texts.contains(QStringLiteral("1,46 KiB")));  // the decimal comma
+        for (const Seen* seen : {&folder, &file}) {
+            EXPECT_TRUE(seen->headersFit);
+            EXPECT_TRUE(seen->columnsFit);
+            if (font == desktop) {
+                EXPECT_TRUE(seen->allShown);
+            }
+            // Qt's English texts and C dates ("14 Dec 2026 09:07:00").
+            const QRegularExpression english(QStringLiteral(
+                "\\b(Folder|Drive|File|Name|Size|Type|Date Modified|Look in|Files of type|"
+                "Computer|Choose|Open|Cancel|Back|Forward|Parent Directory|Create New Folder|"
+                "List View|Detail View|Dec)\\b"));
+            for (const QString& text : seen->texts)
+                EXPECT_FALSE(english.match(text).hasMatch()) << text.toStdString();
+        }
+    }
+    QApplication::setFont(desktop);
+}
+
+// Browsing up to the top shows the drives (on Linux the root folder) as units.
+TEST(Choosers, DrivesAreUnits) {
+    QFileSystemModel files;
+    files.setRootPath(QString());
+    gui::ChooserColumns columns;
+    columns.setSourceModel(&files);
+    const QModelIndex root = files.index(QDir::rootPath());
+    ASSERT_TRUE(root.isValid());
+    const QModelIndex type = columns.mapFromSource(root.siblingAtColumn(2));
+    EXPECT_EQ(type.data().toString().toStdString(), "Unidade");
 }
 
 }  // namespace

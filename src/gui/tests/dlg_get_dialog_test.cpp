@@ -2,15 +2,48 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
+#include <memory>
 
 #include "qt_test_app.h"
 
 using gui_test::child;
 
 namespace {
+
+// The pixels that `text` takes in `edit`: where the edit showing it differs from the edit left
+// empty. Read-only while grabbed, so that no cursor is drawn.
+QRect inkOf(QLineEdit* edit, const QString& text) {
+    const QString before = edit->text();
+    const bool readOnly = edit->isReadOnly();
+    edit->setReadOnly(true);
+    edit->setText(QString());
+    const QImage empty = edit->grab().toImage();
+    edit->setText(text);
+    const QImage shown = edit->grab().toImage();
+    edit->setText(before);
+    edit->setReadOnly(readOnly);
+    QRect ink;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != empty.pixel(x, y)) ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+// The same text in an edit of the same kind with room to spare: nothing cut, nothing scrolled.
+QSize roomyInk(QLineEdit* like, const QString& text) {
+    QLineEdit roomy;
+    roomy.setFont(like->font());
+    roomy.setAlignment(like->alignment());
+    roomy.resize(400, 40);
+    roomy.show();
+    return inkOf(&roomy, text).size();
+}
 
 TEST(DlgGetDialog, GeometryFollowsPromptAndValue) {
     struct Case {
@@ -19,7 +52,7 @@ TEST(DlgGetDialog, GeometryFollowsPromptAndValue) {
         const char* picture;
         const char* shownPrompt;
         int width;      // (4 + N) x 7.9, fractions dropped
-        int editWidth;  // (1 + formatted length) x 3.5
+        int editWidth;  // (1 + formatted length) x 3.5: the least the edit gets
     };
     const Case cases[] = {
         {"Letra do Pen-Drive (USB)", "D", "!", "Letra do Pen-Drive (USB):", 221, 7},
@@ -27,23 +60,35 @@ TEST(DlgGetDialog, GeometryFollowsPromptAndValue) {
         // A long value sets N; the prompt's blanks around it do not count.
         {"  Nome  ", "0123456789012345678901234567890123456789", "", "  Nome  :", 347, 143},
         {"Seu endereço de e-mail", "x", "XXXXXXXXXX", "Seu endereço de e-mail:", 205, 38},
+        // N and the prompt's width count the line break; each line after the first adds a line
+        // of the font to the prompt and the dialog and moves the edit and the button down.
+        {"1=Data de emissão\r\n2=Data de vencimento", " ", "9",
+         "1=Data de emissão\n2=Data de vencimento:", 339, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt);
         gui::DlgGetDialog dialog(QStringLiteral("Confirme"), QString::fromUtf8(c.prompt),
                                  QString::fromUtf8(c.value), QString::fromLatin1(c.picture), false);
         dialog.show();
+        const QString shown = QString::fromUtf8(c.shownPrompt);
+        const int extra =
+            int(shown.count(QLatin1Char('\n'))) * QFontMetrics(dialog.font()).lineSpacing();
+        const int promptLength =
+            int(gui::DlgGetDialog::promptWithColon(QString::fromUtf8(c.prompt)).size());
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Confirme"));
-        EXPECT_EQ(dialog.size(), QSize(c.width, 135));
+        EXPECT_EQ(dialog.size(), QSize(c.width, 135 + extra));
         auto* prompt = child<QLabel>(&dialog, "prompt");
-        EXPECT_EQ(prompt->text(), QString::fromUtf8(c.shownPrompt));
+        EXPECT_EQ(prompt->text(), shown);
         EXPECT_EQ(prompt->textFormat(), Qt::PlainText);
-        EXPECT_EQ(prompt->geometry(), QRect(12, 11, 6 * int(prompt->text().size()) - 4, 15));
+        EXPECT_EQ(prompt->geometry(), QRect(12, 11, 6 * promptLength - 4, 15 + extra));
         auto* edit = child<QLineEdit>(&dialog, "value");
-        EXPECT_EQ(edit->geometry(), QRect(12, 26, c.editWidth, 12));
+        EXPECT_EQ(edit->pos(), QPoint(12, 26 + extra));
+        EXPECT_EQ(edit->height(), 12);
+        EXPECT_GE(edit->width(), c.editWidth);
+        EXPECT_LE(edit->geometry().right(), dialog.width() - 12);
         EXPECT_EQ(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
         auto* ok = child<QPushButton>(&dialog, "ok");
-        EXPECT_EQ(ok->geometry(), QRect(12, 46, 30, 13));
+        EXPECT_EQ(ok->geometry(), QRect(12, 46 + extra, 30, 13));
         EXPECT_EQ(ok->text(), QStringLiteral("&OK"));
     }
 }
@@ -56,7 +101,7 @@ TEST(DlgGetDialog, NumberIsRightAlignedAndCountsOneForN) {
     EXPECT_EQ(dialog.width(), int((4 + 35) * 7.9));
     auto* edit = child<QLineEdit>(&dialog, "value");
     EXPECT_EQ(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-    EXPECT_EQ(edit->width(), 14);  // (1 + 3) x 3.5
+    EXPECT_GE(edit->width(), 14);  // (1 + 3) x 3.5 at least
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("4a2x7"));  // only digits go in, three of them
     EXPECT_EQ(edit->text(), QStringLiteral("427"));
@@ -158,6 +203,83 @@ TEST(DlgGetDialog, PasswordIsMaskedAndEnterMovesOn) {
     QTest::keyClick(ok, Qt::Key_Return);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.text(), QStringLiteral("abc   "));
+}
+
+// A one-character answer must show the character typed, and a prompt of two lines both lines,
+// whatever font the desktop gives other windows.
+TEST(DlgGetDialog, TheTypedTextAndEveryPromptLineAreVisible) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<gui::DlgGetDialog>()> make;
+        const char* typed;
+        int lines;
+    };
+    const Case cases[] = {
+        {"reference date",
+         [] {
+             return std::make_unique<gui::DlgGetDialog>(
+                 QStringLiteral("Data de referência"),
+                 QStringLiteral("1=Data de emissão\r\n2=Data de vencimento"), QStringLiteral(" "),
+                 QStringLiteral("9"), false);
+         },
+         "2", 2},
+        {"drive letter",
+         [] {
+             return std::make_unique<gui::DlgGetDialog>(
+                 QStringLiteral("Confirme"), QStringLiteral("Letra do Pen-Drive (USB)"),
+                 QStringLiteral("D"), QStringLiteral("!"), false);
+         },
+         "W", 1},
+        {"company code",
+         [] {
+             return std::make_unique<gui::DlgGetDialog>(
+                 QStringLiteral("Confirme"), QStringLiteral("Código da KRIX no sistema Mastermaq"),
+                 0.0, QStringLiteral("999"), false);
+         },
+         "888", 1},
+        {"e-mail",
+         [] {
+             return std::make_unique<gui::DlgGetDialog>(
+                 QStringLiteral("Informe"), QStringLiteral("E-mail do escritório contábil:"),
+                 QString(50, QLatin1Char(' ')), QString(50, QLatin1Char('X')), false);
+         },
+         "MWMWMWMWMWMWMWMWMWMW", 1},
+    };
+    const QFont desktop = QApplication::font();
+    QFont large = desktop;
+    large.setPointSize(14);
+    for (const QFont& font : {desktop, large}) {
+        QApplication::setFont(font);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(font.pointSize()) + "pt");
+            auto dialog = c.make();
+            dialog->show();
+            const QRect inside = dialog->rect();
+
+            auto* edit = child<QLineEdit>(dialog.get(), "value");
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            const QString typed = QString::fromLatin1(c.typed);
+            QTest::keyClicks(edit, typed);
+            ASSERT_EQ(edit->text(), typed);
+            EXPECT_TRUE(inside.contains(edit->geometry()));
+            const QRect ink = inkOf(edit, typed);
+            EXPECT_EQ(ink.size(), roomyInk(edit, typed)) << "the typed text is cut or scrolled";
+
+            auto* prompt = child<QLabel>(dialog.get(), "prompt");
+            EXPECT_EQ(prompt->text().count(QLatin1Char('\n')) + 1, c.lines);
+            const QRect lines = prompt->fontMetrics().boundingRect(
+                prompt->contentsRect(), int(prompt->alignment()), prompt->text());
+            EXPECT_TRUE(prompt->contentsRect().contains(lines));
+            EXPECT_TRUE(inside.contains(prompt->geometry()));
+            auto* ok = child<QPushButton>(dialog.get(), "ok");
+            EXPECT_TRUE(inside.contains(ok->geometry()));
+            // One under the other, none hiding another.
+            EXPECT_LT(prompt->geometry().bottom(), edit->geometry().top());
+            EXPECT_LT(edit->geometry().bottom(), ok->geometry().top());
+        }
+    }
+    QApplication::setFont(desktop);
 }
 
 }  // namespace

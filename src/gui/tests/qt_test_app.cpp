@@ -8,6 +8,10 @@ class QtEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // As on a workstation set to no language at all: what the launcher shows must be
+        // Portuguese whatever the workstation's locale says.
+        qputenv("LC_ALL", "C");
+        qputenv("LANG", "C");
         static int argc = 1;
         static char name[] = "gui_tests";
         static char* argv[] = {name, nullptr};

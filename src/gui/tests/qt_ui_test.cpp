@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QWindow>
 #include <stdexcept>
 
@@ -91,6 +92,43 @@ TEST(QtUi, AlertBoxShowsTheTextReadOnlyWithOneOkButton) {
     EXPECT_EQ(text, QStringLiteral("if file( \"AMMYY.EXE\" )"));
     EXPECT_TRUE(readOnly);
     EXPECT_EQ(buttons, 1);
+}
+
+// A list in an alert (the tables a backup left out) opens whole: nothing to scroll to.
+TEST(QtUi, AlertBoxShowsAListWhole) {
+    const std::string list =
+        "Os arquivos abaixo não foram copiados:\r\n\r\n"
+        ".\\BIL\\CLIENTES.DBF - em uso em outro computador da rede\r\n"
+        ".\\BIL\\FORNECEDORES.DBF - não foi possível abrir o arquivo\r\n"
+        ".\\STK\\PRODUTOS.DBF - não foi possível gravar a cópia\r\n"
+        ".\\STK\\ESTOQUE.DBF - em uso em outro computador da rede\r\n"
+        ".\\PAY\\FUNCIONARIOS.DBF - em uso em outro computador da rede";
+    const QFont desktop = QApplication::font();
+    QFont large = desktop;
+    large.setPointSize(14);
+    for (const QFont& font : {desktop, large}) {
+        QApplication::setFont(font);
+        SCOPED_TRACE(font.pointSize());
+        gui::QtUi ui;
+        QString text;
+        int hidden = -1;
+        bool inside = false;
+        whenModal([&](QWidget* w) {
+            auto* box = child<QPlainTextEdit>(w, "alertText");
+            // The scroll bars follow the box's final size.
+            static_cast<void>(
+                QTest::qWaitFor([box] { return box->verticalScrollBar()->maximum() == 0; }, 5000));
+            text = box->toPlainText();
+            hidden = box->verticalScrollBar()->maximum();
+            inside = w->rect().contains(box->geometry());
+            QTest::mouseClick(child<QPushButton>(w, "ok"), Qt::LeftButton);
+        });
+        ui.alert(list, "Atenção");
+        EXPECT_EQ(text.count(QLatin1Char('\n')), 6);
+        EXPECT_EQ(hidden, 0);
+        EXPECT_TRUE(inside);
+    }
+    QApplication::setFont(desktop);
 }
 
 TEST(QtUi, WaitWindowIsShownWhileTheActionRunsAndClosesAfterIt) {

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
 
 #include "backup_installation.h"
 #include "maintenance/backup.h"
@@ -260,9 +264,71 @@ TEST_F(ManualBackup, TheFolderChooserSpeaksHostPathsBothWays) {
     }
 }
 
-// Tables held by other programs, damaged ones and one whose alias is in use are skipped
-// without a word; the others are copied.
-TEST_F(ManualBackup, TablesThatCannotBeOpenedLockedOrReadAreSkippedSilently) {
+// The closing alert of a backup that left tables out: one box, one line per table in the order
+// they were met, each with its reason.
+std::string leftOutAlert(const Strings& lines) {
+    std::string text = "alert-box|Atenção|Os arquivos abaixo não foram copiados:\r\n";
+    for (const auto& line : lines) text += "\r\n" + line;
+    return text;
+}
+
+constexpr const char* kInUse = " - em uso em outro computador da rede";
+constexpr const char* kNotOpened = " - não foi possível abrir o arquivo";
+constexpr const char* kNotWritten = " - não foi possível gravar a cópia";
+
+// A table held for exclusive use by another program and one whose copy cannot be written (the
+// unit fills up: no file may grow past 48 KiB): the others are copied and the backup ends with
+// one alert naming both. Once both are possible again, the backup is whole and ends silently.
+TEST_F(ManualBackup, APartialBackupEndsWithOneAlertNamingWhatWasLeftOut) {
+    std::filesystem::remove(in.host("STK/PRODUTOS.DBF"));
+    std::filesystem::remove(in.host("STK/PRODUTOS.FPT"));
+    in.makeTable("STK", "PRODUTOS.DBF", sampleRows(2500, "Produto"));
+    ASSERT_GT(std::filesystem::file_size(in.host("STK/PRODUTOS.FPT")), 48u * 1024);
+    auto exclusive = std::make_unique<backup_testing::Holder>(
+        in.host("BIL/CLIENTES.DBF"), backup_testing::Holder::Mode::Exclusive);
+    ASSERT_TRUE(exclusive->holding());
+    in.ui.folderAnswers.push_back(in.media);
+    in.ui.yesNoAnswers.push_back(true);
+
+    // The backup runs in a child process under the size limit and hands its boxes back.
+    const std::string seen = in.root + "/seen";
+    const int status = backup_testing::runWithFileSizeLimit(48 * 1024, [&] {
+        maintenance::BACKUPVD(*in.ctx);
+        std::ofstream out(seen, std::ios::binary);
+        for (const auto& line : in.ui.transcript()) out << line << '\0';
+    });
+    ASSERT_EQ(status, 0);
+    Strings transcript;
+    std::istringstream lines(Installation::readHost(seen));
+    for (std::string line; std::getline(lines, line, '\0');) transcript.push_back(line);
+
+    ASSERT_FALSE(transcript.empty());
+    EXPECT_EQ(transcript.back(), leftOutAlert({".\\BIL\\CLIENTES.DBF" + std::string(kInUse),
+                                               ".\\STK\\PRODUTOS.DBF" + std::string(kNotWritten)}));
+    EXPECT_EQ(std::count_if(transcript.begin(), transcript.end(),
+                            [](const std::string& l) { return l.rfind("alert-box|", 0) == 0; }),
+              1);
+    EXPECT_EQ(std::count_if(transcript.begin(), transcript.end(),
+                            [](const std::string& l) { return l.rfind("error|", 0) == 0; }),
+              0);
+    EXPECT_EQ(Installation::listHost(copyHost("BIL")),
+              (Strings{"CEPS.DBF", "TEMP1234.DBF", "TEMP1234.FPT"}));
+    EXPECT_EQ(Installation::listHost(copyHost("STK")), Strings{});
+    EXPECT_FALSE(in.isFile(in.host("BACKUP.MEM")));
+
+    exclusive.reset();
+    in.ui.folderAnswers.push_back(in.media);
+    in.ui.yesNoAnswers.push_back(true);
+    maintenance::BACKUPVD(*in.ctx);
+    EXPECT_EQ(in.ui.callsOf("wait").size(), 4u);
+    EXPECT_TRUE(in.ui.callsOf("alert-box").empty());
+    EXPECT_EQ(in.ui.transcript().back().rfind("wait|", 0), 0u);
+    EXPECT_EQ(Installation::listHost(copyHost("STK")), (Strings{"PRODUTOS.DBF", "PRODUTOS.FPT"}));
+}
+
+// Tables held by other programs, damaged ones and one whose alias is in use are skipped, not
+// waited for, and named with their reason at the end; the others are copied.
+TEST_F(ManualBackup, TablesThatCannotBeOpenedLockedOrReadAreSkippedAndListed) {
     in.writeFile("STK/ESTRAGO.DBF", std::string("\x03\x7D\x01\x01", 4));  // cut in its header
     in.makeTable("STK", "ALIAS.DBF", sampleRows(3, "a"), false);
     dbf::Table* open = in.db->use(".\\STK\\ALIAS.DBF");  // the launcher has it open already
@@ -287,6 +353,15 @@ TEST_F(ManualBackup, TablesThatCannotBeOpenedLockedOrReadAreSkippedSilently) {
     EXPECT_FALSE(in.isFile(in.inst + "/Error.log"));
     EXPECT_EQ(in.db->aliases(), Strings{"ALIAS"});  // the launcher's own area is left alone
     EXPECT_FALSE(in.isFile(in.host("BACKUP.MEM")));
+
+    // In the order the directories are listed.
+    const std::map<std::string, std::string> reasons{
+        {"ALIAS.DBF", kNotOpened}, {"ESTRAGO.DBF", kNotOpened}, {"PRODUTOS.DBF", kInUse}};
+    Strings lines{".\\BIL\\CLIENTES.DBF" + std::string(kInUse)};
+    for (const auto& name : in.system->listFiles(".\\STK", "*.DBF"))
+        lines.push_back(".\\STK\\" + name + reasons.at(name));
+    EXPECT_EQ(in.ui.transcript().back(), leftOutAlert(lines));
+    EXPECT_EQ(in.ui.callsOf("alert-box").size(), 1u);
 }
 
 }  // namespace

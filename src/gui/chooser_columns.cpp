@@ -1,0 +1,38 @@
+#include "chooser_columns.h"
+
+#include <QDateTime>
+#include <QFileSystemModel>
+#include <QLocale>
+
+namespace gui {
+
+namespace {
+// The columns of QFileSystemModel.
+enum Column { kName = 0, kSize = 1, kType = 2, kModified = 3 };
+}  // namespace
+
+ChooserColumns::ChooserColumns(QObject* parent) : QIdentityProxyModel(parent) {}
+
+QVariant ChooserColumns::data(const QModelIndex& index, int role) const {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || !files || !index.isValid())
+        return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    switch (index.column()) {
+        case kSize:
+            if (files->isDir(source)) break;
+            return QLocale(QLocale::Portuguese, QLocale::Brazil)
+                .formattedDataSize(files->size(source));
+        case kType:
+            if (!files->isDir(source)) break;
+            return files->fileInfo(source).isRoot() ? QStringLiteral("Unidade")
+                                                    : QStringLiteral("Pasta");
+        case kModified:
+            return files->lastModified(source).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        default:
+            break;
+    }
+    return QIdentityProxyModel::data(index, role);
+}
+
+}  // namespace gui
