@@ -6,6 +6,8 @@
 // installation directory, the current directory when it is called.
 #include <functional>
 
+#include "called_operations.h"
+
 struct Context;
 
 namespace launcher {
@@ -14,5 +16,11 @@ class MainWindowPort;
 
 void runProgram(Context& ctx, MainWindowPort& window,
                 const std::function<void(Context&)>& exitProcedure);
+
+// The program's life when an operation is called from outside (`launcher --call NAME`): the
+// start-up's public variables, that operation alone (no window, no buttons), then the
+// exit-time procedure as at every end of the program, and the tables closed.
+void runCalled(Context& ctx, CalledOperation operation,
+               const std::function<void(Context&)>& exitProcedure);
 
 }  // namespace launcher
