@@ -226,7 +226,7 @@ TEST_F(AuditExportTest, TheProposedYearGivesElevenTablesAsTheAuditFirmReadsThem)
         EXPECT_FALSE(fs::exists(in.korvalis() / (std::string(l.table) + ".FPT")));
     }
     // The module tables and their indexes are read, never written.
-    EXPECT_EQ(in.snapshot(), before);
+    EXPECT_EQ(AuditInstallation::changed(before, in.snapshot()), std::vector<std::string>{});
 
     // Suppliers by name (order 2), not by code or record; every one active.
     expectTable(in, "CADFOR",

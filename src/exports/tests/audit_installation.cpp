@@ -52,9 +52,25 @@ std::string AuditInstallation::bytes(const fs::path& file) {
 
 std::map<std::string, std::string> AuditInstallation::snapshot() const {
     std::map<std::string, std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(install()))
-        if (e.is_regular_file()) files[e.path().string()] = bytes(e.path());
+    for (const char* dir : {"APY", "ARC", "STK", "BIL"}) {
+        if (!fs::exists(install() / dir)) continue;
+        for (const auto& e : fs::recursive_directory_iterator(install() / dir))
+            if (e.is_regular_file()) files[e.path().string()] = bytes(e.path());
+    }
     return files;
+}
+
+std::vector<std::string> AuditInstallation::changed(
+    const std::map<std::string, std::string>& before,
+    const std::map<std::string, std::string>& after) {
+    std::vector<std::string> out;
+    for (const auto& [file, content] : before) {
+        auto it = after.find(file);
+        if (it == after.end() || it->second != content) out.push_back(file);
+    }
+    for (const auto& [file, content] : after)
+        if (!before.count(file)) out.push_back(file);
+    return out;
 }
 
 std::vector<std::vector<std::string>> AuditInstallation::rows(const std::string& table) {

@@ -67,8 +67,11 @@ class AuditInstallation {
     fs::path korvalis() const { return root_ / "c" / "KORVALIS"; }
     // The file's bytes ("" when missing).
     static std::string bytes(const fs::path& file);
-    // Every file under the installation with its bytes.
+    // Every file of the module data directories with its bytes.
     std::map<std::string, std::string> snapshot() const;
+    // The files whose bytes differ between two snapshots (or that only one holds).
+    static std::vector<std::string> changed(const std::map<std::string, std::string>& before,
+                                            const std::map<std::string, std::string>& after);
     // The records of an output table, deleted ones left out, each field's bytes as stored
     // (character fields blank-padded, numbers right-aligned, dates YYYYMMDD or blanks).
     std::vector<std::vector<std::string>> rows(const std::string& table);
