@@ -42,7 +42,7 @@ void runProgram(Context& ctx, MainWindowPort& window,
     runThenExit(ctx, [&] { MAIN(ctx, window); }, exitProcedure);
 }
 
-void runCalled(Context& ctx, CalledOperation operation,
+void runCalled(Context& ctx, const std::function<void(Context&)>& operation,
                const std::function<void(Context&)>& exitProcedure) {
     runThenExit(
         ctx,

@@ -6,8 +6,6 @@
 // installation directory, the current directory when it is called.
 #include <functional>
 
-#include "called_operations.h"
-
 struct Context;
 
 namespace launcher {
@@ -20,7 +18,7 @@ void runProgram(Context& ctx, MainWindowPort& window,
 // The program's life when an operation is called from outside (`launcher --call NAME`): the
 // start-up's public variables, that operation alone (no window, no buttons), then the
 // exit-time procedure as at every end of the program, and the tables closed.
-void runCalled(Context& ctx, CalledOperation operation,
+void runCalled(Context& ctx, const std::function<void(Context&)>& operation,
                const std::function<void(Context&)>& exitProcedure);
 
 }  // namespace launcher
