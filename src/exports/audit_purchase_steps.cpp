@@ -38,6 +38,38 @@ const std::vector<std::string> kPurchaseSources = {".\\BIL\\CADPRA", ".\\APY\\CA
                                                    ".\\STK\\CADPRO", ".\\STK\\CADPF2",
                                                    ".\\STK\\CADPF1"};
 
+// One row per order item, for the purchase steps: the stock item looked up by the item's code,
+// a record appended, the header's and the item's fields copied and the stock item's unit.
+class OrderItemRow {
+  public:
+    using Names = std::initializer_list<std::pair<const char*, const char*>>;
+    OrderItemRow(AuditStep& step, Names fromHeader, Names fromItem)
+        : step_(step),
+          out_(step.output()),
+          header_(step.source("CADPF1")),
+          items_(step.source("CADPF2")),
+          products_(step.source("CADPRO")),
+          fromHeader_(fieldCopies(out_, header_, fromHeader)),
+          fromItem_(fieldCopies(out_, items_, fromItem)),
+          codpro_(items_, "CODPRO"),
+          unidade_(out_, "UNIDADE"),
+          productUnit_(products_, "UNIDADE") {}
+
+    void write() const {
+        step_.seek(products_, codpro_.value(items_));
+        step_.append();
+        copyFields(out_, header_, fromHeader_);
+        copyFields(out_, items_, fromItem_);
+        copyField(out_, unidade_, products_, productUnit_);
+    }
+
+  private:
+    AuditStep& step_;
+    dbf::Table &out_, &header_, &items_, &products_;
+    std::vector<FieldCopy> fromHeader_, fromItem_;
+    Column codpro_, unidade_, productUnit_;
+};
+
 // The items of an order: those whose NUMERO equals the header's.
 ItemWalk orderItems(AuditStep& step, dbf::Table& items) {
     return ItemWalk(step, items, [numero = Column(items, "NUMERO")](const dbf::Table& t) {
@@ -104,32 +136,23 @@ StepSpec orders() {
     spec.fields = &audit::kCadped;
     spec.sources = kPurchaseSources;
     spec.bind = [](AuditStep& step) {
-        dbf::Table& out = step.output();
+        const OrderItemRow row(step,
+                               {{"NUMPED", "NUMERO"},
+                                {"DATAPED", "DATEMI"},
+                                {"CODFOR", "CODFOR"},
+                                {"CONDPAG", "CONDPAG"},
+                                {"DATAENT", "DATENT"},
+                                {"TIPOFRETE", "CIF_FOB"},
+                                {"VALFRETE", "VALFRE"}},
+                               {{"CODITEM", "CODPRO"}, {"QUANT", "QUANT"}, {"PREUNIT", "PRECO"}});
         dbf::Table& header = step.source("CADPF1");
-        dbf::Table& items = step.source("CADPF2");
-        dbf::Table& products = step.source("CADPRO");
-        const std::vector<FieldCopy> fromHeader = fieldCopies(out, header,
-                                                              {{"NUMPED", "NUMERO"},
-                                                               {"DATAPED", "DATEMI"},
-                                                               {"CODFOR", "CODFOR"},
-                                                               {"CONDPAG", "CONDPAG"},
-                                                               {"DATAENT", "DATENT"},
-                                                               {"TIPOFRETE", "CIF_FOB"},
-                                                               {"VALFRETE", "VALFRE"}});
-        const std::vector<FieldCopy> fromItem = fieldCopies(
-            out, items, {{"CODITEM", "CODPRO"}, {"QUANT", "QUANT"}, {"PREUNIT", "PRECO"}});
-        const Column unidade(out, "UNIDADE"), status(out, "STATUS");
+        const Column status(step.output(), "STATUS");
         const Column numero(header, "NUMERO"), baixado(header, "BAIXADO");
-        const Column codpro(items, "CODPRO"), productUnit(products, "UNIDADE");
-        const ItemWalk walk = orderItems(step, items);
-        auto record = [=, &step, &out, &header, &items, &products] {
+        const ItemWalk walk = orderItems(step, step.source("CADPF2"));
+        auto record = [=, &step, &header] {
             walk.forEach(numero.value(header), [&] {
-                step.seek(products, codpro.value(items));
-                step.append();
-                copyFields(out, header, fromHeader);
-                copyFields(out, items, fromItem);
-                copyField(out, unidade, products, productUnit);
-                status.replace(out, baixado.logical(header) ? kServed : kPending);
+                row.write();
+                status.replace(step.output(), baixado.logical(header) ? kServed : kPending);
             });
         };
         return StepWork{dateInPeriod(header, "DATEMI", step.period()), record};
@@ -144,27 +167,23 @@ StepSpec incoming() {
     spec.fields = &audit::kCadnfe;
     spec.sources = kPurchaseSources;
     spec.bind = [](AuditStep& step) {
+        const OrderItemRow row(step,
+                               {{"NUMNOTA", "NUM_NF"},
+                                {"CODFOR", "CODFOR"},
+                                {"SERNOTA", "SER_NF"},
+                                {"DATAEMI", "DATEMI"},
+                                {"DATAREG", "DATENT"},
+                                {"CFOP", "CODCFO"},
+                                {"NUMPED", "NUMERO"}},
+                               {{"CODITEM", "CODPRO"}, {"QUANT", "QTDBAI"}, {"PREUNIT", "PRECO"}});
         dbf::Table& out = step.output();
         dbf::Table& header = step.source("CADPF1");
         dbf::Table& items = step.source("CADPF2");
-        dbf::Table& products = step.source("CADPRO");
-        const std::vector<FieldCopy> fromHeader = fieldCopies(out, header,
-                                                              {{"NUMNOTA", "NUM_NF"},
-                                                               {"CODFOR", "CODFOR"},
-                                                               {"SERNOTA", "SER_NF"},
-                                                               {"DATAEMI", "DATEMI"},
-                                                               {"DATAREG", "DATENT"},
-                                                               {"CFOP", "CODCFO"},
-                                                               {"NUMPED", "NUMERO"}});
-        const std::vector<FieldCopy> fromItem = fieldCopies(
-            out, items, {{"CODITEM", "CODPRO"}, {"QUANT", "QTDBAI"}, {"PREUNIT", "PRECO"}});
-        const Column unidade(out, "UNIDADE"), cancelada(out, "CANCELADA"),
-            totalnota(out, "TOTALNOTA");
+        const Column cancelada(out, "CANCELADA"), totalnota(out, "TOTALNOTA");
         const Column numero(header, "NUMERO"), numNf(header, "NUM_NF");
-        const Column codpro(items, "CODPRO"), preco(items, "PRECO"), qtdbai(items, "QTDBAI"),
-            productUnit(products, "UNIDADE");
+        const Column preco(items, "PRECO"), qtdbai(items, "QTDBAI");
         const ItemWalk walk = orderItems(step, items);
-        auto record = [=, &step, &out, &header, &items, &products] {
+        auto record = [=, &out, &header, &items] {
             const dbf::KeyValue order = numero.value(header);
             // First pass: the invoice total over the received items, kept unrounded until the
             // field stores it.
@@ -175,11 +194,7 @@ StepSpec incoming() {
             });
             walk.forEach(order, [&] {
                 if (!(numberOf(qtdbai, items) > 0)) return;
-                step.seek(products, codpro.value(items));
-                step.append();
-                copyFields(out, header, fromHeader);
-                copyFields(out, items, fromItem);
-                copyField(out, unidade, products, productUnit);
+                row.write();
                 cancelada.replace(out, "NAO");
                 totalnota.replace(out, total);
             });

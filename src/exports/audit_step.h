@@ -20,12 +20,10 @@
 #include "column.h"
 #include "platform/dbf/field_def.h"
 #include "platform/dbf/key_value.h"
+#include "platform/dbf/table.h"
 #include "platform/runtime/date.h"
 
 struct Context;
-namespace dbf {
-class Table;
-}
 
 namespace exports {
 

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "audit_installation.h"
+#include "support/dbfread.h"
 
 namespace audit_test {
 namespace {
@@ -181,20 +181,6 @@ std::pair<std::string, int> headerOf(const fs::path& dbf) {
     return {fields, recordLength};
 }
 
-std::string readWithDbfread(const fs::path& table) {
-    const std::string cmd =
-        "/usr/bin/python3 -c \"import sys, dbfread\n"
-        "for r in dbfread.DBF(sys.argv[1]): print('|'.join(str(v) for v in r.values()))\" '" +
-        table.string() + "' 2>&1";
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
 const std::string kRazaoAlfa = std::string(fixture::kLongSupplier).substr(0, 40);
 const std::string kActive = "ATIVO";
 
@@ -342,7 +328,7 @@ TEST_F(AuditExportTest, TheProposedYearGivesElevenTablesAsTheAuditFirmReadsThem)
                   "80.00", "0.00", "0.00", "50.00"}});
 
     // Another program reads the same.
-    EXPECT_EQ(readWithDbfread(in.korvalis() / "CADCOT.DBF"),
+    EXPECT_EQ(testing_support::readWithDbfread((in.korvalis() / "CADCOT.DBF").string()),
               "95|2008-02-29|P0002||4||00005|DELTA SERVICOS|5.0|A VISTA|FOB|0.0|0.0|20.0|ATENDIDO|||\n"
               "110|2008-03-31|P0003||2||00030|BETA INSUMOS LTDA|2.0|||0.3|0.0|4.0|PENDENTE|||\n"
               "120|2008-03-01|P0001|PORCA M8|3|UN|00030|BETA INSUMOS LTDA|10.0|30/60 DIAS|CIF|"
@@ -352,7 +338,7 @@ TEST_F(AuditExportTest, TheProposedYearGivesElevenTablesAsTheAuditFirmReadsThem)
               "120|2008-03-01|P0003|CABO FLEXIVEL 2,5MM|1|M|00010|" + kRazaoAlfa +
                   "|7.13|30/60 DIAS|CIF|0.45|1.07|8.91|ATENDIDO|||\n"
               "130|2008-04-01|P0001||1||||1.01|||0.0|0.0|1.01|PENDENTE|||\n");
-    EXPECT_EQ(readWithDbfread(in.korvalis() / "CADCLI.DBF"),
+    EXPECT_EQ(testing_support::readWithDbfread((in.korvalis() / "CADCLI.DBF").string()),
               "00009|CLIENTE NOVE|||None||||||||ATIVO\n"
               "00003|CLIENTE TRES|||2001-01-02||||||21 2222-3333|021|ATIVO\n"
               "00005|CLIENTE CINCO|||2003-12-20||||||0119 98765-4321|0119 3333-4444|ATIVO\n"
