@@ -92,7 +92,8 @@ void writeRegisters(dbf::WorkAreas& db, const Sizes& s, std::mt19937& rnd) {
         const int codigo = w.col("CODIGO"), nome = w.col("NOME"), cgc = w.col("CGC"),
                   cidade = w.col("CIDADE"), fone = w.col("FONE");
         for (size_t c : scrambled(s.registers, rnd)) {
-            const std::string code = digits(c, 5), name = "FORNECEDOR " + digits(c * 7919 % 100003, 6),
+            const std::string code = digits(c, 5),
+                              name = "FORNECEDOR " + digits(c * 7919 % 100003, 6),
                               doc = digits(c * 31, 14);
             w.add(
                 [&](dbf::Table& t) {
@@ -172,10 +173,14 @@ void writeQuotations(dbf::WorkAreas& db, const Sizes& s, std::mt19937& rnd) {
     std::vector<SlotCols> slots;
     for (int k : {1, 2, 4, 7, 10}) {  // five filled slots of the ten
         const std::string x = std::to_string(k % 10);
-        slots.push_back({w.col(("CODPRO" + x).c_str()), w.col(("NOMEPRO" + x).c_str()),
-                         w.col(("QUANT" + x).c_str()), w.col(("UNIDADE" + x).c_str()),
-                         w.col(("CODFOR" + x).c_str()), w.col(("PERCIPI" + x).c_str()),
-                         w.col(("PERCICMS" + x).c_str()), w.col(("PEDIDOOK" + x).c_str()),
+        slots.push_back({w.col(("CODPRO" + x).c_str()),
+                         w.col(("NOMEPRO" + x).c_str()),
+                         w.col(("QUANT" + x).c_str()),
+                         w.col(("UNIDADE" + x).c_str()),
+                         w.col(("CODFOR" + x).c_str()),
+                         w.col(("PERCIPI" + x).c_str()),
+                         w.col(("PERCICMS" + x).c_str()),
+                         w.col(("PEDIDOOK" + x).c_str()),
                          {w.col(("PRECO" + x + "1").c_str()), w.col(("PRECO" + x + "2").c_str()),
                           w.col(("PRECO" + x + "3").c_str()), w.col(("PRECO" + x + "4").c_str())}});
     }
@@ -236,7 +241,8 @@ void writeOrdersAndInvoices(dbf::WorkAreas& db, const Sizes& s, std::mt19937& rn
         const int numero = w.col("NUMERO"), codpro = w.col("CODPRO"), quant = w.col("QUANT"),
                   preco = w.col("PRECO"), qtdbai = w.col("QTDBAI");
         for (size_t i : scrambled(s.documents * 5, rnd)) {
-            const std::string order = digits(i / 5, 6), item = "P" + digits(i * 11 % s.registers, 7);
+            const std::string order = digits(i / 5, 6),
+                              item = "P" + digits(i * 11 % s.registers, 7);
             w.add(
                 [&](dbf::Table& t) {
                     t.replace(numero, order);
@@ -320,13 +326,11 @@ void writeTitles(dbf::WorkAreas& db, const Sizes& s, std::mt19937& rnd, bool rec
                                               valueTag("BAIXA", "DATBAI", 'D'),
                                               valueTag("VALOR", "VALOR", 'N'),
                                               charTag("AVENCE", "DTOS(DATVEN)+NUMTIT", 18)}
-                   : std::vector<ComposedTag>{charTag("NUMTIT", "NUMTIT", 10),
-                                              charTag("FORNEC", "CODFOR", 5),
-                                              valueTag("EMISSAO", "DATEMI", 'D'),
-                                              charTag("FATURA", "NUMFAT", 6),
-                                              charTag("TIPO", "TIPDOC", 2),
-                                              valueTag("AVALOR", "VALOR", 'N', true),
-                                              valueTag("BVENCTO", "DATVEN", 'D')};
+                   : std::vector<ComposedTag>{
+                         charTag("NUMTIT", "NUMTIT", 10),    charTag("FORNEC", "CODFOR", 5),
+                         valueTag("EMISSAO", "DATEMI", 'D'), charTag("FATURA", "NUMFAT", 6),
+                         charTag("TIPO", "TIPDOC", 2),       valueTag("AVALOR", "VALOR", 'N', true),
+                         valueTag("BVENCTO", "DATVEN", 'D')};
     Writer w(db, std::string(side) + (receivable ? "CADTTR" : "CADTTP"),
              receivable ? src::kReceivables : src::kPayables, std::move(tags));
     const int code = w.col(party), tipdoc = w.col("TIPDOC"), numtit = w.col("NUMTIT"),
@@ -359,12 +363,12 @@ void writeTitles(dbf::WorkAreas& db, const Sizes& s, std::mt19937& rnd, bool rec
                 t.replace(saldo, value - amountPaid);
                 t.replace(valjuro, paid ? 1.5 : 0.0);
             },
-            receivable ? std::vector<std::string>{number, partyCode + number, dateKey(issued),
-                                                  type, dateKey(settled), numericKey(value),
-                                                  due.dtos() + number}
-                       : std::vector<std::string>{number, partyCode, dateKey(issued),
-                                                  digits(n % 1000000, 6), type,
-                                                  numericKey(value), dateKey(due)});
+            receivable
+                ? std::vector<std::string>{number, partyCode + number, dateKey(issued), type,
+                                           dateKey(settled), numericKey(value), due.dtos() + number}
+                : std::vector<std::string>{number, partyCode, dateKey(issued),
+                                           digits(n % 1000000, 6), type, numericKey(value),
+                                           dateKey(due)});
     }
 }
 

@@ -10,9 +10,9 @@
 namespace audit_bench {
 
 struct Sizes {
-    size_t registers;   // suppliers, clients and stock items
-    size_t documents;   // quotations, purchase orders and invoices, five items each
-    size_t titles;      // receivable and payable titles, each
+    size_t registers;  // suppliers, clients and stock items
+    size_t documents;  // quotations, purchase orders and invoices, five items each
+    size_t titles;     // receivable and payable titles, each
 };
 
 class Installation {

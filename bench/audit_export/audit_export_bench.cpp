@@ -67,8 +67,8 @@ Measure runExportOnce(const audit_bench::Installation& inst) {
     const auto t0 = std::chrono::steady_clock::now();
     exports::KORVALIS(ctx);
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    for (const char* table : {"CADFOR", "CADCLI", "CADITE", "CADCOT", "CADPED", "CADNFE",
-                              "CADNFS", "CADTR1", "CADTR2", "CADTP1", "CADTP2"})
+    for (const char* table : {"CADFOR", "CADCLI", "CADITE", "CADCOT", "CADPED", "CADNFE", "CADNFS",
+                              "CADTR1", "CADTR2", "CADTP1", "CADTP2"})
         m.outputRecords += recordsOf(db, table);
     fs::current_path(old);
     return m;

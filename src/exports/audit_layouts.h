@@ -35,19 +35,19 @@ inline constexpr std::array<std::string_view, 14> kLeiameLines = {
 
 // Step 1, suppliers: record length 262.
 inline const std::vector<dbf::FieldDef> kCadfor = {
-    {"CODIGO", 'C', 5, 0},   {"RAZAO", 'C', 40, 0},  {"FANTASIA", 'C', 30, 0},
-    {"CNPJ", 'C', 14, 0},    {"BANCO", 'C', 15, 0},  {"AGENCIA", 'C', 15, 0},
-    {"CONTA", 'C', 15, 0},   {"ENDERECO", 'C', 40, 0}, {"BAIRRO", 'C', 20, 0},
-    {"CIDADE", 'C', 20, 0},  {"ESTADO", 'C', 2, 0},  {"CEP", 'C', 8, 0},
-    {"FONE", 'C', 15, 0},    {"FAX", 'C', 15, 0},    {"STATUS", 'C', 7, 0},
+    {"CODIGO", 'C', 5, 0},  {"RAZAO", 'C', 40, 0},    {"FANTASIA", 'C', 30, 0},
+    {"CNPJ", 'C', 14, 0},   {"BANCO", 'C', 15, 0},    {"AGENCIA", 'C', 15, 0},
+    {"CONTA", 'C', 15, 0},  {"ENDERECO", 'C', 40, 0}, {"BAIRRO", 'C', 20, 0},
+    {"CIDADE", 'C', 20, 0}, {"ESTADO", 'C', 2, 0},    {"CEP", 'C', 8, 0},
+    {"FONE", 'C', 15, 0},   {"FAX", 'C', 15, 0},      {"STATUS", 'C', 7, 0},
 };
 
 // Step 2, clients: record length 225.
 inline const std::vector<dbf::FieldDef> kCadcli = {
-    {"CODIGO", 'C', 5, 0},    {"RAZAO", 'C', 40, 0},  {"FANTASIA", 'C', 30, 0},
-    {"CNPJ", 'C', 14, 0},     {"DATACAD", 'D', 8, 0}, {"ENDERECO", 'C', 40, 0},
-    {"BAIRRO", 'C', 20, 0},   {"CIDADE", 'C', 20, 0}, {"ESTADO", 'C', 2, 0},
-    {"CEP", 'C', 8, 0},       {"FONE", 'C', 15, 0},   {"FAX", 'C', 15, 0},
+    {"CODIGO", 'C', 5, 0},  {"RAZAO", 'C', 40, 0},  {"FANTASIA", 'C', 30, 0},
+    {"CNPJ", 'C', 14, 0},   {"DATACAD", 'D', 8, 0}, {"ENDERECO", 'C', 40, 0},
+    {"BAIRRO", 'C', 20, 0}, {"CIDADE", 'C', 20, 0}, {"ESTADO", 'C', 2, 0},
+    {"CEP", 'C', 8, 0},     {"FONE", 'C', 15, 0},   {"FAX", 'C', 15, 0},
     {"STATUS", 'C', 7, 0},
 };
 
@@ -60,21 +60,21 @@ inline const std::vector<dbf::FieldDef> kCadite = {
 
 // Step 4, quotation items: record length 252.
 inline const std::vector<dbf::FieldDef> kCadcot = {
-    {"NUMCOTA", 'N', 9, 0},  {"DATACOTA", 'D', 8, 0},  {"CODMAT", 'C', 10, 0},
-    {"DESCMAT", 'C', 40, 0}, {"QUANT", 'N', 10, 0},    {"UNIDADE", 'C', 10, 0},
-    {"CODFOR", 'C', 5, 0},   {"DESCFOR", 'C', 40, 0},  {"PREUNIT", 'N', 12, 2},
-    {"CONDPAG", 'C', 30, 0}, {"TIPOFRETE", 'C', 3, 0}, {"VALIPI", 'N', 12, 2},
-    {"VALICMS", 'N', 12, 2}, {"VALTOTAL", 'N', 12, 2}, {"STATUS", 'C', 8, 0},
-    {"ITEMCOTA", 'C', 10, 0}, {"NUMPED", 'C', 10, 0},  {"ITEMPED", 'C', 10, 0},
+    {"NUMCOTA", 'N', 9, 0},   {"DATACOTA", 'D', 8, 0},  {"CODMAT", 'C', 10, 0},
+    {"DESCMAT", 'C', 40, 0},  {"QUANT", 'N', 10, 0},    {"UNIDADE", 'C', 10, 0},
+    {"CODFOR", 'C', 5, 0},    {"DESCFOR", 'C', 40, 0},  {"PREUNIT", 'N', 12, 2},
+    {"CONDPAG", 'C', 30, 0},  {"TIPOFRETE", 'C', 3, 0}, {"VALIPI", 'N', 12, 2},
+    {"VALICMS", 'N', 12, 2},  {"VALTOTAL", 'N', 12, 2}, {"STATUS", 'C', 8, 0},
+    {"ITEMCOTA", 'C', 10, 0}, {"NUMPED", 'C', 10, 0},   {"ITEMPED", 'C', 10, 0},
 };
 
 // Step 5, purchase-order items: record length 151.
 inline const std::vector<dbf::FieldDef> kCadped = {
-    {"NUMPED", 'C', 6, 0},     {"DATAPED", 'D', 8, 0},    {"CODFOR", 'C', 5, 0},
-    {"CONDPAG", 'C', 30, 0},   {"DATAPAG", 'D', 8, 0},    {"CODITEM", 'C', 10, 0},
-    {"QUANT", 'N', 10, 0},     {"UNIDADE", 'C', 10, 0},   {"DATAENT", 'D', 8, 0},
-    {"PREUNIT", 'N', 12, 2},   {"STATUS", 'C', 8, 0},     {"IDUSUARIO", 'C', 10, 0},
-    {"IDAPROVAD", 'C', 10, 0}, {"TIPOFRETE", 'C', 3, 0},  {"VALFRETE", 'N', 12, 2},
+    {"NUMPED", 'C', 6, 0},     {"DATAPED", 'D', 8, 0},   {"CODFOR", 'C', 5, 0},
+    {"CONDPAG", 'C', 30, 0},   {"DATAPAG", 'D', 8, 0},   {"CODITEM", 'C', 10, 0},
+    {"QUANT", 'N', 10, 0},     {"UNIDADE", 'C', 10, 0},  {"DATAENT", 'D', 8, 0},
+    {"PREUNIT", 'N', 12, 2},   {"STATUS", 'C', 8, 0},    {"IDUSUARIO", 'C', 10, 0},
+    {"IDAPROVAD", 'C', 10, 0}, {"TIPOFRETE", 'C', 3, 0}, {"VALFRETE", 'N', 12, 2},
 };
 
 // Step 6, incoming-invoice items: record length 108.
@@ -88,18 +88,18 @@ inline const std::vector<dbf::FieldDef> kCadnfe = {
 
 // Step 7, outgoing-invoice items: record length 133.
 inline const std::vector<dbf::FieldDef> kCadnfs = {
-    {"NUMNOTA", 'C', 6, 0},   {"SERNOTA", 'C', 3, 0},    {"CFOP", 'C', 4, 0},
-    {"CODCLI", 'C', 5, 0},    {"DATAEMI", 'D', 8, 0},    {"DATAVEN", 'D', 8, 0},
-    {"DATACAN", 'D', 8, 0},   {"NUMPED", 'C', 6, 0},     {"PRAZOPAG", 'C', 30, 0},
-    {"CODITEM", 'C', 10, 0},  {"UNIDADE", 'C', 10, 0},   {"QUANT", 'N', 10, 0},
-    {"PREUNIT", 'N', 12, 2},  {"TOTALITEM", 'N', 12, 2},
+    {"NUMNOTA", 'C', 6, 0},  {"SERNOTA", 'C', 3, 0},    {"CFOP", 'C', 4, 0},
+    {"CODCLI", 'C', 5, 0},   {"DATAEMI", 'D', 8, 0},    {"DATAVEN", 'D', 8, 0},
+    {"DATACAN", 'D', 8, 0},  {"NUMPED", 'C', 6, 0},     {"PRAZOPAG", 'C', 30, 0},
+    {"CODITEM", 'C', 10, 0}, {"UNIDADE", 'C', 10, 0},   {"QUANT", 'N', 10, 0},
+    {"PREUNIT", 'N', 12, 2}, {"TOTALITEM", 'N', 12, 2},
 };
 
 // Step 8, open receivable titles due in the period: record length 90.
 inline const std::vector<dbf::FieldDef> kCadtr1 = {
-    {"CODCLI", 'C', 5, 0},   {"TIPODOC", 'C', 20, 0},  {"NUMDOC", 'C', 10, 0},
-    {"PARCELA", 'N', 2, 0},  {"DATAVEN1", 'D', 8, 0},  {"DATAVEN2", 'D', 8, 0},
-    {"VALORI", 'N', 12, 2},  {"VALPAG", 'N', 12, 2},   {"VALSAL", 'N', 12, 2},
+    {"CODCLI", 'C', 5, 0},  {"TIPODOC", 'C', 20, 0}, {"NUMDOC", 'C', 10, 0},
+    {"PARCELA", 'N', 2, 0}, {"DATAVEN1", 'D', 8, 0}, {"DATAVEN2", 'D', 8, 0},
+    {"VALORI", 'N', 12, 2}, {"VALPAG", 'N', 12, 2},  {"VALSAL", 'N', 12, 2},
 };
 
 // Step 9, receivable titles paid in the period: record length 82.

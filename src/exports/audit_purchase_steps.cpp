@@ -24,19 +24,22 @@ struct Slot {
 };
 
 Slot slotOf(const dbf::Table& q, int k) {
-    return Slot{Column(q, slotField("CODPRO", k)),   Column(q, slotField("NOMEPRO", k)),
-                Column(q, slotField("QUANT", k)),    Column(q, slotField("UNIDADE", k)),
-                Column(q, slotField("CODFOR", k)),   Column(q, slotField("PERCIPI", k)),
-                Column(q, slotField("PERCICMS", k)), Column(q, slotField("PEDIDOOK", k)),
+    return Slot{Column(q, slotField("CODPRO", k)),
+                Column(q, slotField("NOMEPRO", k)),
+                Column(q, slotField("QUANT", k)),
+                Column(q, slotField("UNIDADE", k)),
+                Column(q, slotField("CODFOR", k)),
+                Column(q, slotField("PERCIPI", k)),
+                Column(q, slotField("PERCICMS", k)),
+                Column(q, slotField("PEDIDOOK", k)),
                 {Column(q, slotPriceField(k, 1)), Column(q, slotPriceField(k, 2)),
                  Column(q, slotPriceField(k, 3)), Column(q, slotPriceField(k, 4))}};
 }
 
 // The purchase steps' sources: the terms and the supplier register are required (and
 // opened) though nothing of them is written; the order headers drive.
-const std::vector<std::string> kPurchaseSources = {".\\BIL\\CADPRA", ".\\APY\\CADFOR",
-                                                   ".\\STK\\CADPRO", ".\\STK\\CADPF2",
-                                                   ".\\STK\\CADPF1"};
+const std::vector<std::string> kPurchaseSources = {
+    ".\\BIL\\CADPRA", ".\\APY\\CADFOR", ".\\STK\\CADPRO", ".\\STK\\CADPF2", ".\\STK\\CADPF1"};
 
 // One row per order item, for the purchase steps: the stock item looked up by the item's code,
 // a record appended, the header's and the item's fields copied and the stock item's unit.

@@ -41,22 +41,21 @@ StepSpec suppliers() {
     spec.bind = [](AuditStep& step) {
         dbf::Table& out = step.output();
         dbf::Table& in = step.source("CADFOR");
-        const std::vector<FieldCopy> copies =
-            fieldCopies(out, in,
-                        {{"CODIGO", "CODIGO"},
-                         {"RAZAO", "NOME"},
-                         {"FANTASIA", "FANTASIA"},
-                         {"CNPJ", "CGC"},
-                         {"BANCO", "BANCO"},
-                         {"AGENCIA", "AGENCIA"},
-                         {"CONTA", "CONTA"},
-                         {"ENDERECO", "ENDERECO"},
-                         {"BAIRRO", "BAIRRO"},
-                         {"CIDADE", "CIDADE"},
-                         {"ESTADO", "ESTADO"},
-                         {"CEP", "CEP"},
-                         {"FONE", "FONE"},
-                         {"FAX", "FAX"}});
+        const std::vector<FieldCopy> copies = fieldCopies(out, in,
+                                                          {{"CODIGO", "CODIGO"},
+                                                           {"RAZAO", "NOME"},
+                                                           {"FANTASIA", "FANTASIA"},
+                                                           {"CNPJ", "CGC"},
+                                                           {"BANCO", "BANCO"},
+                                                           {"AGENCIA", "AGENCIA"},
+                                                           {"CONTA", "CONTA"},
+                                                           {"ENDERECO", "ENDERECO"},
+                                                           {"BAIRRO", "BAIRRO"},
+                                                           {"CIDADE", "CIDADE"},
+                                                           {"ESTADO", "ESTADO"},
+                                                           {"CEP", "CEP"},
+                                                           {"FONE", "FONE"},
+                                                           {"FAX", "FAX"}});
         const Column status(out, "STATUS");
         return StepWork{{}, [&step, &out, &in, copies, status] {
                             step.append();
@@ -116,23 +115,21 @@ StepSpec items() {
         dbf::Table& groups = step.source("CADGRU");
         dbf::Table& suppliers = step.source("CADFOR");
         const std::vector<FieldCopy> copies = fieldCopies(
-            out, item,
-            {{"CODIGO", "CODIGO"}, {"DESCRICAO", "DESCRICAO"}, {"UNIDADE", "UNIDADE"}});
+            out, item, {{"CODIGO", "CODIGO"}, {"DESCRICAO", "DESCRICAO"}, {"UNIDADE", "UNIDADE"}});
         const Column fornec(out, "FORNEC"), grupo(out, "GRUPO"), status(out, "STATUS");
         const Column codfor(item, "CODFOR"), codgru(item, "CODGRU");
         const Column supplierName(suppliers, "NOME"), groupName(groups, "DESCRICAO");
-        return StepWork{{}, [=, &step, &out, &item, &groups, &suppliers] {
-                            step.seek(suppliers, codfor.value(item));
-                            step.seek(groups, codgru.value(item));
-                            step.append();
-                            copyFields(out, item, copies);
-                            // Not found: the looked-up table stands on its blank record.
-                            fornec.replace(out, codeAndName(codfor.view(item),
-                                                            supplierName.view(suppliers)));
-                            grupo.replace(
-                                out, codeAndName(codgru.view(item), groupName.view(groups)));
-                            status.replace(out, kActive);
-                        }};
+        return StepWork{
+            {}, [=, &step, &out, &item, &groups, &suppliers] {
+                step.seek(suppliers, codfor.value(item));
+                step.seek(groups, codgru.value(item));
+                step.append();
+                copyFields(out, item, copies);
+                // Not found: the looked-up table stands on its blank record.
+                fornec.replace(out, codeAndName(codfor.view(item), supplierName.view(suppliers)));
+                grupo.replace(out, codeAndName(codgru.view(item), groupName.view(groups)));
+                status.replace(out, kActive);
+            }};
     };
     return spec;
 }

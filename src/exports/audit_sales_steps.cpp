@@ -44,17 +44,16 @@ StepSpec outgoing() {
             out, items, {{"CODITEM", "CODPRO"}, {"QUANT", "QUANT"}, {"PREUNIT", "PRECO"}});
         const Column prazopag(out, "PRAZOPAG"), totalitem(out, "TOTALITEM");
         const Column numero(header, "NUMERO"), serie(header, "SERIE"), codpra(header, "CODPRA");
-        const Column itemNumero(items, "NUMERO"), itemSerie(items, "SERIE"),
-            quant(items, "QUANT"), preco(items, "PRECO");
+        const Column itemNumero(items, "NUMERO"), itemSerie(items, "SERIE"), quant(items, "QUANT"),
+            preco(items, "PRECO");
         const PaymentTerms paymentTerms(terms);
         const ItemWalk walk(step, items, [itemNumero, itemSerie](const dbf::Table& t) {
             return invoiceKey(itemNumero, itemSerie, t);
         });
         auto record = [=, &step, &out, &header, &items, &terms] {
             // PRAZO: the terms of the header's code, "" when the code is not found.
-            const std::string prazo = step.seek(terms, codpra.value(header))
-                                          ? paymentTerms.text(terms)
-                                          : std::string();
+            const std::string prazo =
+                step.seek(terms, codpra.value(header)) ? paymentTerms.text(terms) : std::string();
             walk.forEach(invoiceKey(numero, serie, header), [&] {
                 step.append();
                 copyFields(out, header, fromHeader);
@@ -96,8 +95,7 @@ StepSpec openReceivables() {
             copyField(out, tipodoc, types, descricao);
             parcela.replace(out, 1);  // whatever instalment the title is
         };
-        return StepWork{dateInPeriodAndPositive(titles, "DATVEN", "SALDO", step.period()),
-                        record};
+        return StepWork{dateInPeriodAndPositive(titles, "DATVEN", "SALDO", step.period()), record};
     };
     return spec;
 }
@@ -150,8 +148,7 @@ StepWork payableTitles(AuditStep& step, const std::string& dateField,
         copyField(out, tipodoc, types, descricao);
         copyFields(out, titles, copies);
     };
-    return StepWork{dateInPeriodAndPositive(titles, dateField, amountField, step.period()),
-                    record};
+    return StepWork{dateInPeriodAndPositive(titles, dateField, amountField, step.period()), record};
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ StepSpec openPayables();     // 10: CADTP1
 StepSpec paid();             // 11: CADTP2
 
 inline std::vector<StepSpec> all() {
-    return {suppliers(), clients(),  items(),           quotations(), orders(), incoming(),
+    return {suppliers(), clients(),         items(),    quotations(),   orders(), incoming(),
             outgoing(),  openReceivables(), received(), openPayables(), paid()};
 }
 

@@ -53,21 +53,19 @@ bool isEmptyValue(const dbf::KeyValue& value) {
 }
 
 std::function<bool(const dbf::Table&)> dateInPeriod(const dbf::Table& table,
-                                                     const std::string& dateField,
-                                                     const AuditPeriod& period) {
+                                                    const std::string& dateField,
+                                                    const AuditPeriod& period) {
     return [date = Column(table, dateField), period](const dbf::Table& t) {
         return period.contains(date.date(t));
     };
 }
 
 std::function<bool(const dbf::Table&)> dateInPeriodAndPositive(const dbf::Table& table,
-                                                                const std::string& dateField,
-                                                                const std::string& amountField,
-                                                                const AuditPeriod& period) {
-    return [date = Column(table, dateField), amount = Column(table, amountField),
-            period](const dbf::Table& t) {
-        return period.contains(date.date(t)) && amount.num(t) > 0;
-    };
+                                                               const std::string& dateField,
+                                                               const std::string& amountField,
+                                                               const AuditPeriod& period) {
+    return [date = Column(table, dateField), amount = Column(table, amountField), period](
+               const dbf::Table& t) { return period.contains(date.date(t)) && amount.num(t) > 0; };
 }
 
 }  // namespace exports

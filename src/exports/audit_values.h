@@ -39,11 +39,11 @@ bool isEmptyValue(const dbf::KeyValue& value);
 
 // The driving table's filters: a date in the period; and that with an amount above 0.
 std::function<bool(const dbf::Table&)> dateInPeriod(const dbf::Table& table,
-                                                     const std::string& dateField,
-                                                     const AuditPeriod& period);
+                                                    const std::string& dateField,
+                                                    const AuditPeriod& period);
 std::function<bool(const dbf::Table&)> dateInPeriodAndPositive(const dbf::Table& table,
-                                                                const std::string& dateField,
-                                                                const std::string& amountField,
-                                                                const AuditPeriod& period);
+                                                               const std::string& dateField,
+                                                               const std::string& amountField,
+                                                               const AuditPeriod& period);
 
 }  // namespace exports

@@ -38,7 +38,11 @@ class Column {
     // logical.
     dbf::KeyValue value(const dbf::Table& t) const {
         switch (type_) {
-            case 'N': case 'F': case 'I': case 'B': case 'Y':
+            case 'N':
+            case 'F':
+            case 'I':
+            case 'B':
+            case 'Y':
                 return num(t);
             case 'D':
                 return date(t);

@@ -39,7 +39,8 @@ void runThenExit(Context& ctx, const std::function<void()>& life,
 
 void runProgram(Context& ctx, MainWindowPort& window,
                 const std::function<void(Context&)>& exitProcedure) {
-    runThenExit(ctx, [&] { MAIN(ctx, window); }, exitProcedure);
+    runThenExit(
+        ctx, [&] { MAIN(ctx, window); }, exitProcedure);
 }
 
 void runCalled(Context& ctx, const std::function<void(Context&)>& operation,

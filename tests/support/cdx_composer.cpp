@@ -217,8 +217,7 @@ void writeCdx(const std::string& hostPath, std::vector<ComposedTag> tags) {
         TreeWriter writer(headerAt + 2 * kPage, tag.keyLength, character);
         const uint32_t root = writer.write(tag.entries, tree);
         body.replace(headerAt - bodyStart, 2 * kPage,
-                     header(root, tag.keyLength, kCompactCompound, tag.descending,
-                            tag.expression));
+                     header(root, tag.keyLength, kCompactCompound, tag.descending, tag.expression));
         body += tree;
         std::string name = tag.name;
         name.resize(10, ' ');

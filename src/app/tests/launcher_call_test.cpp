@@ -75,10 +75,10 @@ TEST(LauncherCall, TheAuditExportRunsWithItsRealDialogsAndTheExitTimeBackup) {
     std::ofstream(config / "launcher" / "launcher.conf")
         << "[drives]\nC=" << (in.root() / "c").string() << "\n";
 
-    const Result r = runLauncher(in.install(), {"--call", "korvalis"},
-                                 {"QT_QPA_PLATFORM=offscreen", "LD_PRELOAD=" PERIODO_HOOK,
-                                  "PERIODO_ANSWER=01032008 31032008",
-                                  "XDG_CONFIG_HOME=" + config.string()});
+    const Result r =
+        runLauncher(in.install(), {"--call", "korvalis"},
+                    {"QT_QPA_PLATFORM=offscreen", "LD_PRELOAD=" PERIODO_HOOK,
+                     "PERIODO_ANSWER=01032008 31032008", "XDG_CONFIG_HOME=" + config.string()});
     ASSERT_EQ(r.status, 0) << r.err;
 
     // The period typed into the dialog: March 2008.

@@ -205,7 +205,8 @@ TEST_F(AuditExportTest, TheProposedYearGivesElevenTablesAsTheAuditFirmReadsThem)
     EXPECT_EQ(kLeiame.size(), 425u);
     for (const Layout& l : kLayouts) {
         SCOPED_TRACE(l.table);
-        const auto [fields, recordLength] = headerOf(in.korvalis() / (std::string(l.table) + ".DBF"));
+        const auto [fields, recordLength] =
+            headerOf(in.korvalis() / (std::string(l.table) + ".DBF"));
         EXPECT_EQ(fields, l.fields);
         EXPECT_EQ(recordLength, l.recordLength);
         EXPECT_FALSE(fs::exists(in.korvalis() / (std::string(l.table) + ".CDX")));
@@ -215,38 +216,38 @@ TEST_F(AuditExportTest, TheProposedYearGivesElevenTablesAsTheAuditFirmReadsThem)
     EXPECT_EQ(AuditInstallation::changed(before, in.snapshot()), std::vector<std::string>{});
 
     // Suppliers by name (order 2), not by code or record; every one active.
-    expectTable(in, "CADFOR",
-                {{"00010", kRazaoAlfa, "ALFA", "", "", "", "", "AV BRASIL, 2000", "", "SAO PAULO",
-                  "SP", "", "", "", kActive},
-                 {"00030", "BETA INSUMOS LTDA", "BETA", "11222333000144", "BANCO DO BRASIL",
-                  "1234-5", "98765-0", "RUA DAS FLORES, 100", "CENTRO", "CAMPINAS", "SP",
-                  "13010000", "(19) 3232-1000", "(19) 3232-1001", kActive},
-                 {"00005", "DELTA SERVICOS", "", "", "", "", "", "", "", "", "RJ", "", "", "",
-                  kActive}});
+    expectTable(
+        in, "CADFOR",
+        {{"00010", kRazaoAlfa, "ALFA", "", "", "", "", "AV BRASIL, 2000", "", "SAO PAULO", "SP", "",
+          "", "", kActive},
+         {"00030", "BETA INSUMOS LTDA", "BETA", "11222333000144", "BANCO DO BRASIL", "1234-5",
+          "98765-0", "RUA DAS FLORES, 100", "CENTRO", "CAMPINAS", "SP", "13010000",
+          "(19) 3232-1000", "(19) 3232-1001", kActive},
+         {"00005", "DELTA SERVICOS", "", "", "", "", "", "", "", "", "RJ", "", "", "", kActive}});
     // Clients by registration date, the empty date first; phones joined; only "S" blocks.
-    expectTable(in, "CADCLI",
-                {{"00009", "CLIENTE NOVE", "", "", "", "", "", "", "", "", "", "", kActive},
-                 {"00003", "CLIENTE TRES", "", "", "20010102", "", "", "", "", "", "21 2222-3333",
-                  "021", kActive},
-                 {"00005", "CLIENTE CINCO", "", "", "20031220", "", "", "", "", "",
-                  "0119 98765-4321", "0119 3333-4444", kActive},
-                 {"00007", "CLIENTE SETE LTDA", "SETE", "07000000000107", "20050515",
-                  "RUA SETE, 7", "VILA SETE", "SANTOS", "SP", "11000000", "011 5555-1234",
-                  "5555-9999", "INATIVO"}});
+    expectTable(
+        in, "CADCLI",
+        {{"00009", "CLIENTE NOVE", "", "", "", "", "", "", "", "", "", "", kActive},
+         {"00003", "CLIENTE TRES", "", "", "20010102", "", "", "", "", "", "21 2222-3333", "021",
+          kActive},
+         {"00005", "CLIENTE CINCO", "", "", "20031220", "", "", "", "", "", "0119 98765-4321",
+          "0119 3333-4444", kActive},
+         {"00007", "CLIENTE SETE LTDA", "SETE", "07000000000107", "20050515", "RUA SETE, 7",
+          "VILA SETE", "SANTOS", "SP", "11000000", "011 5555-1234", "5555-9999", "INATIVO"}});
     // Items by description; codes as stored (blanks before the hyphen), names cut at 50/40.
-    expectTable(in, "CADITE",
-                {{"P0002", "ARRUELA LISA", "", "00099-",
-                  ("02 -" + std::string(fixture::kLongGroup)).substr(0, 40), "KG", kActive},
-                 {"P0003", "CABO FLEXIVEL 2,5MM", "", ("00010-" + std::string(fixture::kLongSupplier)).substr(0, 50),
-                  "09 -", "M", kActive},
-                 {"P0001", "PORCA M8", "", "00030-BETA INSUMOS LTDA", "01 -FERRAGENS", "UN",
-                  kActive}});
+    expectTable(
+        in, "CADITE",
+        {{"P0002", "ARRUELA LISA", "", "00099-",
+          ("02 -" + std::string(fixture::kLongGroup)).substr(0, 40), "KG", kActive},
+         {"P0003", "CABO FLEXIVEL 2,5MM", "",
+          ("00010-" + std::string(fixture::kLongSupplier)).substr(0, 50), "09 -", "M", kActive},
+         {"P0001", "PORCA M8", "", "00030-BETA INSUMOS LTDA", "01 -FERRAGENS", "UN", kActive}});
     // Quotations by number; slots 1, 3 and 10 of number 120; the least price as stored.
     expectTable(in, "CADCOT",
                 {{"95", "20080229", "P0002", "", "4", "", "00005", "DELTA SERVICOS", "5.00",
                   "A VISTA", "FOB", "0.00", "0.00", "20.00", "ATENDIDO", "", "", ""},
-                 {"110", "20080331", "P0003", "", "2", "", "00030", "BETA INSUMOS LTDA", "2.00",
-                  "", "", "0.30", "0.00", "4.00", "PENDENTE", "", "", ""},
+                 {"110", "20080331", "P0003", "", "2", "", "00030", "BETA INSUMOS LTDA", "2.00", "",
+                  "", "0.30", "0.00", "4.00", "PENDENTE", "", "", ""},
                  {"120", "20080301", "P0001", "PORCA M8", "3", "UN", "00030", "BETA INSUMOS LTDA",
                   "10.00", "30/60 DIAS", "CIF", "3.00", "5.40", "30.00", "ATENDIDO", "", "", ""},
                  {"120", "20080301", "P0002", "ARRUELA LISA", "3", "KG", "00099", "", "0.00",
@@ -287,57 +288,55 @@ TEST_F(AuditExportTest, TheProposedYearGivesElevenTablesAsTheAuditFirmReadsThem)
                   "", "2", "10.56", "21.11"},
                  {"001000", "1", "", "00007", "20080301", "20080331", "", "", "30/60/90", "P0002",
                   "", "3", "0.34", "1.01"},
-                 {"001000", "2", "", "00003", "20080229", "20080329", "", "", "", "P0003", "",
-                  "1", "5.00", "5.00"}});
+                 {"001000", "2", "", "00003", "20080229", "20080329", "", "", "", "P0003", "", "1",
+                  "5.00", "5.00"}});
     // Receivable titles by due date and number (order 7): open ones and paid ones.
-    expectTable(in, "CADTR1",
-                {{"00003", "BOLETO", "R-0002", "1", "20080229", "20080229", "50.00", "0.00",
-                  "50.00"},
-                 {"00007", "DUPLICATA MERCANTIL", "R-0005", "1", "20080310", "20080310", "100.00",
-                  "40.00", "60.00"},
-                 {"00009", "", "R-0001", "1", "20080331", "20080331", "10.00", "0.00", "10.00"},
-                 {"00005", "BOLETO", "R-0006", "1", "20080401", "20080401", "25.00", "5.00",
-                  "20.00"}});
-    expectTable(in, "CADTR2",
-                {{"00005", "R-0009", "1", "20080301", "20080301", "200.00", "0.00", "0.00",
-                  "200.00"},
-                 {"00007", "R-0005", "1", "20080310", "20080305", "100.00", "1.50", "0.25",
-                  "40.00"},
-                 {"00005", "R-0006", "1", "20080401", "20080401", "25.00", "0.00", "0.50",
-                  "5.00"},
-                 {"00007", "R-0003", "1", "20090115", "20080320", "30.00", "0.60", "0.00",
-                  "30.00"}});
+    expectTable(
+        in, "CADTR1",
+        {{"00003", "BOLETO", "R-0002", "1", "20080229", "20080229", "50.00", "0.00", "50.00"},
+         {"00007", "DUPLICATA MERCANTIL", "R-0005", "1", "20080310", "20080310", "100.00", "40.00",
+          "60.00"},
+         {"00009", "", "R-0001", "1", "20080331", "20080331", "10.00", "0.00", "10.00"},
+         {"00005", "BOLETO", "R-0006", "1", "20080401", "20080401", "25.00", "5.00", "20.00"}});
+    expectTable(
+        in, "CADTR2",
+        {{"00005", "R-0009", "1", "20080301", "20080301", "200.00", "0.00", "0.00", "200.00"},
+         {"00007", "R-0005", "1", "20080310", "20080305", "100.00", "1.50", "0.25", "40.00"},
+         {"00005", "R-0006", "1", "20080401", "20080401", "25.00", "0.00", "0.50", "5.00"},
+         {"00007", "R-0003", "1", "20090115", "20080320", "30.00", "0.60", "0.00", "30.00"}});
     // Payable titles: the open ones by value, descending (order 6); the paid ones by due
     // date (order 7).
-    expectTable(in, "CADTP1",
-                {{"DUPLICATA A PAGAR", "", "P-0001", "00030", "111111", "", "20080201",
-                  "20080310", "500.00"},
-                 {"DUPLICATA A PAGAR", "", "P-0008", "00030", "888888", "", "20080301",
-                  "20080315", "450.00"},
-                 {"", "", "P-0004", "00030", "444444", "", "20080301", "20080401", "300.00"},
-                 {"NOTA FISCAL", "", "P-0002", "00010", "222222", "", "20080205", "20080229",
-                  "75.50"}});
+    expectTable(
+        in, "CADTP1",
+        {{"DUPLICATA A PAGAR", "", "P-0001", "00030", "111111", "", "20080201", "20080310",
+          "500.00"},
+         {"DUPLICATA A PAGAR", "", "P-0008", "00030", "888888", "", "20080301", "20080315",
+          "450.00"},
+         {"", "", "P-0004", "00030", "444444", "", "20080301", "20080401", "300.00"},
+         {"NOTA FISCAL", "", "P-0002", "00010", "222222", "", "20080205", "20080229", "75.50"}});
     expectTable(in, "CADTP2",
-                {{"DUPLICATA A PAGAR", "", "P-0008", "00030", "888888", "", "20080315",
-                  "20080315", "450.00", "0.00", "0.00", "250.00"},
-                 {"DUPLICATA A PAGAR", "", "P-0003", "00005", "333333", "", "20080331",
-                  "20080331", "1200.00", "12.34", "0.00", "1200.00"},
-                 {"", "", "P-0004", "00030", "444444", "", "20080401", "20080301", "300.00",
-                  "0.00", "2.50", "200.00"},
+                {{"DUPLICATA A PAGAR", "", "P-0008", "00030", "888888", "", "20080315", "20080315",
+                  "450.00", "0.00", "0.00", "250.00"},
+                 {"DUPLICATA A PAGAR", "", "P-0003", "00005", "333333", "", "20080331", "20080331",
+                  "1200.00", "12.34", "0.00", "1200.00"},
+                 {"", "", "P-0004", "00030", "444444", "", "20080401", "20080301", "300.00", "0.00",
+                  "2.50", "200.00"},
                  {"DUPLICATA A PAGAR", "", "P-0005", "00010", "", "", "20090120", "20080229",
                   "80.00", "0.00", "0.00", "50.00"}});
 
     // Another program reads the same.
-    EXPECT_EQ(testing_support::readWithDbfread((in.korvalis() / "CADCOT.DBF").string()),
-              "95|2008-02-29|P0002||4||00005|DELTA SERVICOS|5.0|A VISTA|FOB|0.0|0.0|20.0|ATENDIDO|||\n"
-              "110|2008-03-31|P0003||2||00030|BETA INSUMOS LTDA|2.0|||0.3|0.0|4.0|PENDENTE|||\n"
-              "120|2008-03-01|P0001|PORCA M8|3|UN|00030|BETA INSUMOS LTDA|10.0|30/60 DIAS|CIF|"
-              "3.0|5.4|30.0|ATENDIDO|||\n"
-              "120|2008-03-01|P0002|ARRUELA LISA|3|KG|00099||0.0|30/60 DIAS|CIF|0.0|0.0|0.0|"
-              "PENDENTE|||\n"
-              "120|2008-03-01|P0003|CABO FLEXIVEL 2,5MM|1|M|00010|" + kRazaoAlfa +
-                  "|7.13|30/60 DIAS|CIF|0.45|1.07|8.91|ATENDIDO|||\n"
-              "130|2008-04-01|P0001||1||||1.01|||0.0|0.0|1.01|PENDENTE|||\n");
+    EXPECT_EQ(
+        testing_support::readWithDbfread((in.korvalis() / "CADCOT.DBF").string()),
+        "95|2008-02-29|P0002||4||00005|DELTA SERVICOS|5.0|A VISTA|FOB|0.0|0.0|20.0|ATENDIDO|||\n"
+        "110|2008-03-31|P0003||2||00030|BETA INSUMOS LTDA|2.0|||0.3|0.0|4.0|PENDENTE|||\n"
+        "120|2008-03-01|P0001|PORCA M8|3|UN|00030|BETA INSUMOS LTDA|10.0|30/60 DIAS|CIF|"
+        "3.0|5.4|30.0|ATENDIDO|||\n"
+        "120|2008-03-01|P0002|ARRUELA LISA|3|KG|00099||0.0|30/60 DIAS|CIF|0.0|0.0|0.0|"
+        "PENDENTE|||\n"
+        "120|2008-03-01|P0003|CABO FLEXIVEL 2,5MM|1|M|00010|" +
+            kRazaoAlfa +
+            "|7.13|30/60 DIAS|CIF|0.45|1.07|8.91|ATENDIDO|||\n"
+            "130|2008-04-01|P0001||1||||1.01|||0.0|0.0|1.01|PENDENTE|||\n");
     EXPECT_EQ(testing_support::readWithDbfread((in.korvalis() / "CADCLI.DBF").string()),
               "00009|CLIENTE NOVE|||None||||||||ATIVO\n"
               "00003|CLIENTE TRES|||2001-01-02||||||21 2222-3333|021|ATIVO\n"
@@ -391,7 +390,8 @@ TEST_F(AuditExportTest, PeriodsSelectByTheirStepsDates) {
         for (size_t t = 0; t < ids.size(); ++t)
             EXPECT_EQ(identities(in, ids[t].first, ids[t].second), c.tables[t]) << ids[t].first;
         // The registers ignore the period.
-        EXPECT_EQ(identities(in, "CADFOR", {0}), (std::vector<std::string>{"00010", "00030", "00005"}));
+        EXPECT_EQ(identities(in, "CADFOR", {0}),
+                  (std::vector<std::string>{"00010", "00030", "00005"}));
         EXPECT_EQ(identities(in, "CADCLI", {0}).size(), 4u);
         EXPECT_EQ(identities(in, "CADITE", {0}).size(), 3u);
     }
@@ -426,7 +426,8 @@ TEST_F(AuditExportTest, ASecondRunReplacesEverythingAndLeavesOtherFiles) {
     in.run(day(1, 3, 2008), day(31, 3, 2008));
     EXPECT_EQ(AuditInstallation::bytes(in.korvalis() / "LEIAME.TXT"), kLeiame);
     EXPECT_EQ(AuditInstallation::bytes(in.korvalis() / "NOTAS.TXT"), "do auditor");
-    for (const char* t : {"CADITE", "CADCOT", "CADPED", "CADNFE"}) EXPECT_TRUE(in.rows(t).empty()) << t;
+    for (const char* t : {"CADITE", "CADCOT", "CADPED", "CADNFE"})
+        EXPECT_TRUE(in.rows(t).empty()) << t;
     EXPECT_EQ(in.rows("CADFOR").size(), 3u);
     EXPECT_EQ(identities(in, "CADTR1", {2}), (std::vector<std::string>{"R-0005", "R-0001"}));
 }
@@ -464,9 +465,10 @@ TEST_F(AuditExportTest, AFolderThatCannotBeMadeStopsBeforeAnythingIsWritten) {
     in.writeAll();
     std::ofstream(in.root() / "c" / "KORVALIS") << "um arquivo no caminho";
     in.run(day(1, 1, 2008), day(31, 12, 2008));
-    EXPECT_EQ(in.ui.transcript(),
-              (std::vector<std::string>{"periodo||01/01/2008-31/12/2008",
-                                        "stop|Atenção|Não foi possível criar a pasta C:\\KORVALIS."}));
+    EXPECT_EQ(
+        in.ui.transcript(),
+        (std::vector<std::string>{"periodo||01/01/2008-31/12/2008",
+                                  "stop|Atenção|Não foi possível criar a pasta C:\\KORVALIS."}));
     EXPECT_EQ(AuditInstallation::bytes(in.root() / "c" / "KORVALIS"), "um arquivo no caminho");
 }
 

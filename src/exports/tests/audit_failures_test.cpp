@@ -97,14 +97,17 @@ TEST_F(AuditFailuresTest, DamagedSourcesEndTheirStepsAfterOneErrorNamingTheFile)
         std::vector<const char*> empty;  // tables left empty
     };
     const Case cases[] = {
-        {"table with a cut header", "APY/CADFOR.DBF",
+        {"table with a cut header",
+         "APY/CADFOR.DBF",
          [](const fs::path& f) { truncateTo(f, 20); },
          {"CADFOR", "CADITE", "CADCOT", "CADPED", "CADNFE"}},
-        {"index file with a cut header", "BIL/CADNF2.CDX",
+        {"index file with a cut header",
+         "BIL/CADNF2.CDX",
          [](const fs::path& f) { truncateTo(f, 700); },
          {"CADNFS"}},
         // The last tag's pages lie at the file's end: cut off, its root lies outside it.
-        {"index file with a page outside it", "APY/CADTTP.CDX",
+        {"index file with a page outside it",
+         "APY/CADTTP.CDX",
          [](const fs::path& f) { truncateTo(f, fs::file_size(f) - 512); },
          {"CADTP1", "CADTP2"}},
     };
@@ -119,18 +122,19 @@ TEST_F(AuditFailuresTest, DamagedSourcesEndTheirStepsAfterOneErrorNamingTheFile)
 
         const std::vector<std::string> errors = errorsShown(one);
         ASSERT_FALSE(errors.empty());
-        for (const std::string& e : errors) EXPECT_TRUE(mentions({e}, std::string(c.file).substr(4))) << e;
+        for (const std::string& e : errors)
+            EXPECT_TRUE(mentions({e}, std::string(c.file).substr(4))) << e;
         EXPECT_EQ(AuditInstallation::changed(before, one.snapshot()), std::vector<std::string>{});
         for (const char* table : {"CADFOR", "CADCLI", "CADITE", "CADCOT", "CADPED", "CADNFE",
                                   "CADNFS", "CADTR1", "CADTR2", "CADTP1", "CADTP2"}) {
-            const bool empty =
-                std::find_if(c.empty.begin(), c.empty.end(), [&](const char* t) {
-                    return std::string(t) == table;
-                }) != c.empty.end();
+            const bool empty = std::find_if(c.empty.begin(), c.empty.end(), [&](const char* t) {
+                                   return std::string(t) == table;
+                               }) != c.empty.end();
             EXPECT_EQ(one.rows(table).empty(), empty) << table;
         }
         // Error.log in the installation directory names the file too.
-        EXPECT_NE(AuditInstallation::bytes(one.install() / "Error.log").find(std::string(c.file).substr(4)),
+        EXPECT_NE(AuditInstallation::bytes(one.install() / "Error.log")
+                      .find(std::string(c.file).substr(4)),
                   std::string::npos);
     }
 }
@@ -147,8 +151,12 @@ TEST_F(AuditFailuresTest, AnUnreadablePageMetDuringTheWalkEndsTheStep) {
                            {"DATBAI", day(2, 2, 2008)},
                            {"VALPAGO", 1.0}}});
     in.writeTable(".\\APY\\CADTTP", src::kPayables, titles,
-                  {{"NUMTIT", {"NUMTIT"}}, {"FORNEC", {"CODFOR"}}, {"EMISSAO", {"DATEMI"}},
-                   {"FATURA", {"NUMFAT"}}, {"TIPO", {"TIPDOC"}}, {"AVALOR", {"VALOR"}, true},
+                  {{"NUMTIT", {"NUMTIT"}},
+                   {"FORNEC", {"CODFOR"}},
+                   {"EMISSAO", {"DATEMI"}},
+                   {"FATURA", {"NUMFAT"}},
+                   {"TIPO", {"TIPDOC"}},
+                   {"AVALOR", {"VALOR"}, true},
                    {"BVENCTO", {"DATVEN"}}});
     // Order 7 is the file's last tag: its leaves, then its root, end the file. The root's key
     // count is the number of leaves; the second leaf gets a key count no page can hold.
@@ -174,8 +182,11 @@ TEST_F(AuditFailuresTest, AnUnreadablePageMetDuringTheWalkEndsTheStep) {
 TEST_F(AuditFailuresTest, AnOrderAboveTheTagCountIsAnErrorNamingTheTable) {
     // The receivable titles with three tags: steps 8 and 9 ask for order 7.
     in.writeTable(".\\ARC\\CADTTR", src::kReceivables,
-                  {{{{"NUMTIT", std::string("R-1")}, {"DATVEN", day(1, 3, 2008)},
-                     {"SALDO", 1.0}, {"VALPAGO", 1.0}, {"DATBAI", day(1, 3, 2008)}}}},
+                  {{{{"NUMTIT", std::string("R-1")},
+                     {"DATVEN", day(1, 3, 2008)},
+                     {"SALDO", 1.0},
+                     {"VALPAGO", 1.0},
+                     {"DATBAI", day(1, 3, 2008)}}}},
                   {{"NUMTIT", {"NUMTIT"}}, {"CLIENTE", {"CODCLI"}}, {"VENCTO", {"DATVEN"}}});
     runAnsweringDefault();
     const std::vector<std::string> errors = errorsShown(in);

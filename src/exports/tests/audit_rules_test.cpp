@@ -29,17 +29,17 @@ TEST(Menor, KeepsTheEarliestOfTheLeastValues) {
         char least;
     };
     const Case cases[] = {
-        {12.50, 0, 11.00, 11.00, 'b'},    // a zero price takes part like any other
-        {3, 2, 2, 4, 'b'},                // equal values: the earlier stays
+        {12.50, 0, 11.00, 11.00, 'b'},  // a zero price takes part like any other
+        {3, 2, 2, 4, 'b'},              // equal values: the earlier stays
         {5, 5, 5, 5, 'a'},
         {4, 3, 2, 1, 'd'},
         {10.004, 12.5, 11, 10.01, 'a'},
-        {1, -2, 3, -2, 'b'},              // negative prices too
+        {1, -2, 3, -2, 'b'},  // negative prices too
         {7, 7, 6.99, 6.99, 'c'},
     };
     for (const Case& c : cases) {
-        const Price least = exports::MENOR(Price{c.a, 'a'}, Price{c.b, 'b'}, Price{c.c, 'c'},
-                                           Price{c.d, 'd'});
+        const Price least =
+            exports::MENOR(Price{c.a, 'a'}, Price{c.b, 'b'}, Price{c.c, 'c'}, Price{c.d, 'd'});
         EXPECT_EQ(least.name, c.least) << c.a << " " << c.b << " " << c.c << " " << c.d;
     }
     EXPECT_EQ(exports::MENOR(3.0, 1.5, 2.0, 1.5), 1.5);
@@ -88,11 +88,11 @@ Rec terms(const std::string& code, std::vector<double> days, bool deleted = fals
 TEST(Prazo, EveryTermKeepsItsSlot) {
     std::vector<double> twelve;
     for (int i = 0; i < 12; ++i) twelve.push_back(100 + i);
-    TermsTable t(src::kTerms, {terms("001", {30, 60, 90}), terms("002", {0, 0, 0}),
-                               terms("003", {0, 30, 60}), terms("004", {30, 0, 60}),
-                               terms("005", {30, -5, 60}), terms("006", twelve),
-                               terms("007", {30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 60}),
-                               terms("008", {15}), terms("009", {1, 2}, true)});
+    TermsTable t(src::kTerms,
+                 {terms("001", {30, 60, 90}), terms("002", {0, 0, 0}), terms("003", {0, 30, 60}),
+                  terms("004", {30, 0, 60}), terms("005", {30, -5, 60}), terms("006", twelve),
+                  terms("007", {30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 60}), terms("008", {15}),
+                  terms("009", {1, 2}, true)});
     struct Case {
         const char* code;
         const char* text;
@@ -143,8 +143,11 @@ TEST(AuditRounding, StoredValuesAreTheDecimalReadingRoundedHalfAwayFromZero) {
     std::vector<Rec> quotations;
     int number = 0;
     for (const Case& c : cases) {
-        Rec r{{{"NUMERO", double(++number)}, {"DATA", day(1, 6, 2008)}, {"CODPRO1", S("P1")},
-               {"QUANT1", c.quantity}, {"PERCIPI1", c.ipi}}};
+        Rec r{{{"NUMERO", double(++number)},
+               {"DATA", day(1, 6, 2008)},
+               {"CODPRO1", S("P1")},
+               {"QUANT1", c.quantity},
+               {"PERCIPI1", c.ipi}}};
         for (int p = 1; p <= 4; ++p) r.fields.push_back({"PRECO1" + std::to_string(p), 1000.0});
         r.fields.push_back({"PRECO1" + std::to_string(1 + number % 4), c.price});
         quotations.push_back(r);
@@ -152,7 +155,8 @@ TEST(AuditRounding, StoredValuesAreTheDecimalReadingRoundedHalfAwayFromZero) {
     in.writeTable(".\\STK\\CADCOT", src::quotationFields(), quotations, {{"NUMERO", {"NUMERO"}}});
     in.writeTable(".\\STK\\CADPRO", src::kItems, {},
                   {{"CODIGO", {"CODIGO"}}, {"DESCRICAO", {"DESCRICAO"}}});
-    in.writeTable(".\\APY\\CADFOR", src::kSuppliers, {}, {{"CODIGO", {"CODIGO"}}, {"NOME", {"NOME"}}});
+    in.writeTable(".\\APY\\CADFOR", src::kSuppliers, {},
+                  {{"CODIGO", {"CODIGO"}}, {"NOME", {"NOME"}}});
     in.run(day(1, 1, 2008), day(31, 12, 2008));
 
     const auto rows = in.rows("CADCOT");
@@ -207,10 +211,10 @@ TEST(ItemWalk, TakesTheItemsWhoseKeyEqualsTheHeadersExactly) {
         {"0010002  ", {"P4"}},
         {"0010003  ", {}},
         {"0009991  ", {"P5"}},
-        {"0090001  ", {"P9"}},       // the last items: the walk stops at the end
-        {"         ", {}},           // a blank number
-        {"0100001  ", {}},           // past every item
-        {"001000", {}},              // a shorter key finds items but equals none of them
+        {"0090001  ", {"P9"}},  // the last items: the walk stops at the end
+        {"         ", {}},      // a blank number
+        {"0100001  ", {}},      // past every item
+        {"001000", {}},         // a shorter key finds items but equals none of them
     };
     for (const Case& c : cases) EXPECT_EQ(walked(in, *items, walk, S(c.key)), c.items) << c.key;
 }
@@ -228,8 +232,8 @@ TEST(ItemWalk, NumberKeysCompareAsNumbers) {
     items->clearIndexes();
     items->addIndex(".\\STK\\CADPF2.CDX");
     exports::AuditStep step(c, {});
-    const exports::ItemWalk walk(step, *items,
-                                 [](const dbf::Table& t) { return dbf::KeyValue(t.num("NUMERO")); });
+    const exports::ItemWalk walk(
+        step, *items, [](const dbf::Table& t) { return dbf::KeyValue(t.num("NUMERO")); });
     EXPECT_EQ(walked(in, *items, walk, 7.0), (std::vector<std::string>{"B", "A"}));
     EXPECT_EQ(walked(in, *items, walk, 70.0), (std::vector<std::string>{"C"}));
     EXPECT_EQ(walked(in, *items, walk, 8.0), std::vector<std::string>{});

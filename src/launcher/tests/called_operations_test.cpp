@@ -19,11 +19,16 @@ TEST(CalledOperations, NamesAreFoundWithoutRegardToCase) {
         launcher::CalledOperation operation;
     };
     const Case cases[] = {
-        {"KORVALIS", &exports::KORVALIS},     {"korvalis", &exports::KORVALIS},
-        {"Korvalis", &exports::KORVALIS},     {"INDEXACAO", &maintenance::INDEXACAO},
-        {"indexacao", &maintenance::INDEXACAO}, {"INDEXA", nullptr},
-        {"KORVALIS ", nullptr},               {"", nullptr},
-        {"GERATXTSOLMARINO", nullptr},        {"EXPORTAMASTERMAQ", nullptr},
+        {"KORVALIS", &exports::KORVALIS},
+        {"korvalis", &exports::KORVALIS},
+        {"Korvalis", &exports::KORVALIS},
+        {"INDEXACAO", &maintenance::INDEXACAO},
+        {"indexacao", &maintenance::INDEXACAO},
+        {"INDEXA", nullptr},
+        {"KORVALIS ", nullptr},
+        {"", nullptr},
+        {"GERATXTSOLMARINO", nullptr},
+        {"EXPORTAMASTERMAQ", nullptr},
     };
     for (const Case& c : cases) EXPECT_EQ(findCalledOperation(c.name), c.operation) << c.name;
     EXPECT_EQ(launcher::calledOperationNames(),
