@@ -1,5 +1,7 @@
 // Steps 7 to 11 of the audit export: the outgoing invoices' items with their payment terms,
 // and the receivable and payable titles due or paid in the period.
+#include <optional>
+
 #include "audit_layouts.h"
 #include "audit_steps.h"
 #include "audit_values.h"
@@ -51,13 +53,15 @@ StepSpec outgoing() {
             return invoiceKey(itemNumero, itemSerie, t);
         });
         auto record = [=, &step, &out, &header, &items, &terms] {
-            // PRAZO: the terms of the header's code, "" when the code is not found.
-            const std::string prazo =
-                step.seek(terms, codpra.value(header)) ? paymentTerms.text(terms) : std::string();
+            // PRAZO: the terms of the header's code ("" when the code is not found), sought
+            // once the invoice has an item, the same for all of them.
+            std::optional<std::string> prazo;
             walk.forEach(invoiceKey(numero, serie, header), [&] {
+                if (!prazo)
+                    prazo = step.seek(terms, codpra.value(header)) ? paymentTerms.text(terms) : "";
                 step.append();
                 copyFields(out, header, fromHeader);
-                prazopag.replace(out, prazo);  // cut at 30
+                prazopag.replace(out, *prazo);  // cut at 30
                 copyFields(out, items, fromItem);
                 totalitem.replace(out, numberOf(quant, items) * numberOf(preco, items));
             });
