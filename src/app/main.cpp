@@ -2,13 +2,21 @@
 // the stand-in for Windows, the table engine and the Ui; then MAIN, and at every end of the
 // program (MAIN returning, or an operation ending the program) the exit-time backup before the
 // remaining tables are closed.
+//
+// `launcher --call NAME` stands in for an operation being called from outside (the audit
+// export, the re-indexing): that operation alone with its real dialogs in the current
+// directory, then the exit-time backup, and the end; an unknown NAME is refused (status 2).
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
 #include <exception>
+#include <string>
+#include <string_view>
 
 #include "gui/main_window.h"
 #include "gui/qt_ui.h"
 #include "gui/translations.h"
+#include "launcher/called_operations.h"
 #include "launcher/program_run.h"
 #include "launcher/startup.h"
 #include "maintenance/backup.h"
@@ -23,35 +31,67 @@ void report(const std::exception& e) {
                           QString::fromStdString(e.what()));
 }
 
-int run() {
+// Everything an operation works with, made from the workstation's settings.
+struct Process {
     rt::Config config = rt::Config::load(rt::Config::defaultPath());
     rt::NetworkError netErr;
-    os::System system(os::DriveTable::fromConfig(config), netErr);
-    system.configure(config);
-
+    os::System system{os::DriveTable::fromConfig(config), netErr};
     gui::QtUi ui;
-    rt::ErrorHandler errors(ui);
+    rt::ErrorHandler errors{ui};
     rt::MemVars vars;
-    dbf::WorkAreas db(system, errors, netErr);
+    dbf::WorkAreas db{system, errors, netErr};
     Context ctx{ui, errors, vars, netErr, system, db, config};
 
-    gui::MainWindow window;
-    ui.setOwner(&window);
-    const std::string dateTimeSettings = config.get("programs", "date_time_settings", "");
-    if (!dateTimeSettings.empty())
-        window.setDateTimeSettingsAction([&] { system.startProgram(dateTimeSettings); });
+    Process() { system.configure(config); }
+};
 
-    launcher::runProgram(ctx, window, maintenance::BACKUPVD2);
+int run() {
+    Process p;
+    gui::MainWindow window;
+    p.ui.setOwner(&window);
+    const std::string dateTimeSettings = p.config.get("programs", "date_time_settings", "");
+    if (!dateTimeSettings.empty())
+        window.setDateTimeSettingsAction([&] { p.system.startProgram(dateTimeSettings); });
+
+    launcher::runProgram(p.ctx, window, maintenance::BACKUPVD2);
     return 0;
+}
+
+int runCall(launcher::CalledOperation operation) {
+    Process p;
+    launcher::runCalled(p.ctx, operation, maintenance::BACKUPVD2);
+    return 0;
+}
+
+std::string knownNames() {
+    std::string names;
+    for (const std::string& name : launcher::calledOperationNames())
+        names += (names.empty() ? "" : ", ") + name;
+    return names;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Decided before Qt starts, so that a refusal needs no display.
+    launcher::CalledOperation called = nullptr;
+    if (argc >= 2 && std::string_view(argv[1]) == "--call") {
+        if (argc != 3) {
+            std::fprintf(stderr, "launcher: --call needs one operation name (%s)\n",
+                         knownNames().c_str());
+            return 2;
+        }
+        called = launcher::findCalledOperation(argv[2]);
+        if (!called) {
+            std::fprintf(stderr, "launcher: unknown operation \"%s\" for --call (known: %s)\n",
+                         argv[2], knownNames().c_str());
+            return 2;
+        }
+    }
     QApplication app(argc, argv);
     gui::installPortuguese(app);
     try {
-        return run();
+        return called ? runCall(called) : run();
     } catch (const std::exception& e) {
         report(e);
         return 1;

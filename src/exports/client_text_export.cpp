@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "client_text_layouts.h"
+#include "column.h"
 #include "platform/context/context.h"
 #include "platform/runtime/code_page.h"
 #include "shared/temp_file.h"
@@ -38,34 +39,6 @@ rt::Date lastOfMonth(rt::Date day) {
     const int m = day.month() == 12 ? 1 : day.month() + 1;
     return rt::Date::fromJulian(rt::Date::fromYmd(y, m, 1).julian() - 1);
 }
-
-// One field of one table, its position looked up once: the walks read and assign ten fields
-// for each of up to millions of records. A field the table lacks goes by its name, so that
-// the error it raises names it.
-class Column {
-  public:
-    Column(const dbf::Table& table, std::string name)
-        : name_(std::move(name)), index_(table.fieldIndex(name_)) {}
-
-    std::string_view view(const dbf::Table& t) const {
-        return index_ >= 0 ? t.view(index_) : t.view(name_);
-    }
-    rt::Date date(const dbf::Table& t) const {
-        return index_ >= 0 ? t.date(index_) : t.date(name_);
-    }
-    double num(const dbf::Table& t) const { return index_ >= 0 ? t.num(index_) : t.num(name_); }
-    template <class V>
-    void replace(dbf::Table& t, const V& value) const {
-        if (index_ >= 0)
-            t.replace(index_, value);
-        else
-            t.replace(name_, value);
-    }
-
-  private:
-    std::string name_;
-    int index_;
-};
 
 class ClientTextExport {
   public:

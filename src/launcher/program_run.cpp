@@ -7,8 +7,10 @@
 
 namespace launcher {
 
-void runProgram(Context& ctx, MainWindowPort& window,
-                const std::function<void(Context&)>& exitProcedure) {
+namespace {
+
+void runThenExit(Context& ctx, const std::function<void()>& life,
+                 const std::function<void(Context&)>& exitProcedure) {
     // The system's program search starts in the folder of the launcher's program file, which is
     // the installation directory it starts in; this launcher's binary may live elsewhere, so the
     // search is pointed at the installation (a stock menu started by its bare name from .\STK
@@ -16,7 +18,7 @@ void runProgram(Context& ctx, MainWindowPort& window,
     ctx.os.setLauncherDir(ctx.os.hostCurrentDir());
     std::exception_ptr fault;
     try {
-        MAIN(ctx, window);
+        life();
     } catch (const rt::ProgramExit&) {
         // The program's end inside an operation: no shut-down steps, the exit procedure still.
     } catch (...) {
@@ -31,6 +33,25 @@ void runProgram(Context& ctx, MainWindowPort& window,
     }
     ctx.db.closeAll();
     if (fault) std::rethrow_exception(fault);
+}
+
+}  // namespace
+
+void runProgram(Context& ctx, MainWindowPort& window,
+                const std::function<void(Context&)>& exitProcedure) {
+    runThenExit(
+        ctx, [&] { MAIN(ctx, window); }, exitProcedure);
+}
+
+void runCalled(Context& ctx, const std::function<void(Context&)>& operation,
+               const std::function<void(Context&)>& exitProcedure) {
+    runThenExit(
+        ctx,
+        [&] {
+            declareClientPublics(ctx);
+            operation(ctx);
+        },
+        exitProcedure);
 }
 
 }  // namespace launcher

@@ -1,7 +1,8 @@
 #pragma once
-// The launcher process's life around MAIN: MAIN, then the exit-time procedure at every end of
-// the program, whether MAIN returned or an operation ended the program (rt::ProgramExit), and
-// only then the tables still open are closed. Another failure is thrown again once the exit
+// The launcher process's life around MAIN (or around the one operation `launcher --call`
+// runs): MAIN, then the exit-time procedure at every end of the program, whether MAIN returned
+// or an operation ended the program (rt::ProgramExit), and only then the tables still open are
+// closed. Another failure is thrown again once the exit
 // procedure has run and the tables are closed. The program search's first folder becomes the
 // installation directory, the current directory when it is called.
 #include <functional>
@@ -14,5 +15,11 @@ class MainWindowPort;
 
 void runProgram(Context& ctx, MainWindowPort& window,
                 const std::function<void(Context&)>& exitProcedure);
+
+// The program's life when an operation is called from outside (`launcher --call NAME`): the
+// start-up's public variables, that operation alone (no window, no buttons), then the
+// exit-time procedure as at every end of the program, and the tables closed.
+void runCalled(Context& ctx, const std::function<void(Context&)>& operation,
+               const std::function<void(Context&)>& exitProcedure);
 
 }  // namespace launcher

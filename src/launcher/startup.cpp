@@ -43,15 +43,19 @@ std::string contactLine(const Context& ctx) {
            " - Email: " + ctx.config.get("contact", "email", "");
 }
 
+void declareClientPublics(Context& ctx) {
+    ctx.vars.setPublic("LBRENATO", false);
+    ctx.vars.setPublic("LSOLMARINO", false);
+    ctx.vars.setPublic("LKRIX", false);
+    ctx.vars.setPublic("CDIRBKP", std::string());
+}
+
 void MAIN(Context& ctx, MainWindowPort& window) {
     // Dates day first with four-digit years (two-digit years from 1960), deleted records hidden,
     // shared opens and the dBase/CDX/FPT driver are the fixed behaviour of rt::Date and the
     // table engine for the whole run; nothing is left to set here.
 
-    ctx.vars.setPublic("LBRENATO", false);
-    ctx.vars.setPublic("LSOLMARINO", false);
-    ctx.vars.setPublic("LKRIX", false);
-    ctx.vars.setPublic("CDIRBKP", std::string());
+    declareClientPublics(ctx);
 
     const ClientFlags flags = readClientFlags(ctx);
     ctx.vars.setPublic("LBRENATO", flags.brenato);

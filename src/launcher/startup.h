@@ -23,4 +23,8 @@ std::string contactLine(const Context& ctx);
 
 void MAIN(Context& ctx, MainWindowPort& window);
 
+// The start-up's first public variables with their declared values: the client flags false and
+// the backup folder empty (a called operation runs without the window and its register step).
+void declareClientPublics(Context& ctx);
+
 }  // namespace launcher

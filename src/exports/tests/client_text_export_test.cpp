@@ -15,6 +15,7 @@
 #include "exports/client_text_layouts.h"
 #include "platform/context/context.h"
 #include "platform/runtime/clock.h"
+#include "support/dbfread.h"
 #include "support/fake_ui.h"
 #include "support/fixed_width_text.h"
 #include "two_tag_cdx.h"
@@ -62,23 +63,6 @@ struct Rec {
     std::vector<std::pair<std::string, Value>> fields;
     bool deleted = false;
 };
-
-// What Debian's independent dBase reader sees in a table: one line per record, the fields
-// joined by '|'.
-std::string readWithDbfread(const fs::path& table) {
-    const std::string cmd =
-        "/usr/bin/python3 -c \"import sys, dbfread\n"
-        "for r in dbfread.DBF(sys.argv[1]): print('|'.join(str(v) for v in "
-        "r.values()))\" '" +
-        table.string() + "' 2>&1";
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
 
 std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -487,7 +471,7 @@ TEST_F(ClientExportTest, WritesTheTenFilesForEitherReferenceDate) {
 
         if (c.answer == "1") {
             EXPECT_EQ(
-                readWithDbfread(txt / "PAGAR_20240301_20240331.DBF"),
+                testing_support::readWithDbfread((txt / "PAGAR_20240301_20240331.DBF").string()),
                 "000000001||000030||FORNECEDOR TRINTA||2024-03-01|2024-04-10|2024-04-10|1234.5|"
                 "1234.5|1\n"
                 "000000003||000099||||2024-03-15|2024-03-20|2024-03-20|-1234.5|-1234.5|1\n"

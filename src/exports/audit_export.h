@@ -1,0 +1,14 @@
+#pragma once
+// KORVALIS, the audit export: for the outside audit firm, the folder C:\KORVALIS with the
+// description file LEIAME.TXT and eleven dBase tables: the supplier, client and stock-item
+// registers in full and the quotations, purchase orders, incoming and outgoing invoices and
+// receivable and payable titles of the period the user leaves in the period dialog (proposed:
+// the year 2008). The module tables are read shared and never changed. Every run replaces the
+// description file and the eleven tables; it ends without a closing message.
+struct Context;
+
+namespace exports {
+
+void KORVALIS(Context& ctx);
+
+}  // namespace exports
