@@ -15,8 +15,9 @@ constexpr size_t kSmallRun = 32;
 // Most-significant-byte radix sort of fixed-width records, moving the records themselves
 // between two buffers: a pass reads each record once, in order, and writes it once, so a sort
 // costs a few sequential sweeps of the keys instead of the cache misses of a comparison sort
-// over strings. A byte that every record of a run shares costs one counting sweep and no move:
-// keys with long common prefixes (codes padded with zeros, numbers of one magnitude) skip it.
+// over strings. Bytes that every record of a run shares cost one counting sweep and one
+// comparing sweep, and no move: keys with long common prefixes (codes padded with zeros,
+// numbers of one magnitude, blank keys) pass over them at once.
 class RadixSort {
   public:
     RadixSort(size_t stride, size_t width) : stride_(stride), width_(width), counts_(width + 1) {}
@@ -42,7 +43,7 @@ class RadixSort {
             const uint8_t* p = src + depth;
             for (size_t i = 0; i < n; ++i, p += stride_) ++at[*p];
             if (at[src[depth]] == n) {
-                ++depth;
+                depth = commonPrefix(src, n, depth + 1);
                 continue;
             }
             uint32_t sum = 0;
@@ -64,6 +65,21 @@ class RadixSort {
             }
             return;
         }
+    }
+
+    // The first byte from `depth` on where some record of the run differs from the first one
+    // (the width when none does), found in one sweep: a run of equal keys, blank ones for a
+    // field seldom filled, costs one pass instead of one per byte of the key.
+    size_t commonPrefix(const uint8_t* a, size_t n, size_t depth) const {
+        size_t limit = width_;
+        for (size_t i = 1; i < n && depth < limit; ++i) {
+            const uint8_t* r = a + i * stride_;
+            size_t d = depth;
+            while (d + 8 <= limit && std::memcmp(a + d, r + d, 8) == 0) d += 8;
+            while (d < limit && a[d] == r[d]) ++d;
+            limit = d;
+        }
+        return limit;
     }
 
     void insertion(uint8_t* a, size_t n, size_t depth) {

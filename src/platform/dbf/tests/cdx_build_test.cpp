@@ -111,9 +111,9 @@ TEST(CdxBuild, TagOptionsAndExpressionsReadBack) {
 
 // The sort behind a build, on shapes that trip radix sorts: records handed over in scrambled
 // order, keys sharing long prefixes, keys given shorter or longer than the key length, the
-// widest key, blank keys, bytes above 0x7F, numbers of both signs, and unique tags whose
-// duplicates come before the first record of their key. The file is decoded by the independent
-// tree check and compared with a std::sort of the same entries.
+// widest key, keys nearly all blank, bytes above 0x7F, numbers of both signs, and unique tags
+// whose duplicates come before the first record of their key. The file is decoded by the
+// independent tree check and compared with a std::sort of the same entries.
 TEST(CdxBuild, BuildsSortKeysThenRecordNumbersWhateverTheInputOrder) {
     TempDir dir;
     RecordingErrors errors;
@@ -137,6 +137,8 @@ TEST(CdxBuild, BuildsSortKeysThenRecordNumbersWhateverTheInputOrder) {
         {"LONG", 'C', 5, false, 20000, [](std::mt19937& g) { return std::to_string(g()); }},
         {"WIDEST", 'C', 240, false, 3000,
          [](std::mt19937& g) { return std::string(200, 'Z') + std::to_string(g() % 500); }},
+        {"BLANKS", 'C', 240, false, 20000,
+         [](std::mt19937& g) { return g() % 50 ? std::string() : std::to_string(g() % 9); }},
         {"BYTES", 'C', 3, false, 20000,
          [](std::mt19937& g) {
              std::string k;
