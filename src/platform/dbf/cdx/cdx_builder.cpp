@@ -81,6 +81,7 @@ class LeafPacker {
           out_(out),
           kl_(size_t(codec.keyLength())),
           fill_(uint8_t(codec.fill())),
+          fills_(0x0101010101010101ull * fill_),
           info_(size_t(codec.layoutFor(entries.maxRecno()).infoBytes)) {}
 
     // Writes every leaf from `first` on; `level` receives the last entry and page of each.
@@ -90,6 +91,7 @@ class LeafPacker {
         start();
         const size_t n = entries_.count();
         for (size_t i = 0; i < n; ++i) {
+            entries_.prefetch(i);
             const uint8_t* k = entries_.key(i);
             const size_t trail = trailOf(k);
             size_t dup = count_ ? dupOf(entries_.key(i - 1), k, kl_ - trail) : 0;
@@ -115,6 +117,11 @@ class LeafPacker {
 
     size_t trailOf(const uint8_t* k) const {
         size_t t = 0;
+        // Eight bytes at a time: long keys are mostly fill.
+        for (uint64_t w; t + 8 <= kl_; t += 8) {
+            std::memcpy(&w, k + kl_ - t - 8, 8);
+            if (w != fills_) break;
+        }
         while (t < kl_ && k[kl_ - 1 - t] == fill_) ++t;
         return t;
     }
@@ -186,6 +193,7 @@ class LeafPacker {
     PageWriter& out_;
     size_t kl_;
     uint8_t fill_;
+    uint64_t fills_;  // the fill byte in each byte of a word
     size_t info_;
     uint32_t first_ = 0, next_ = 0;
     uint8_t page_[kPageSize];

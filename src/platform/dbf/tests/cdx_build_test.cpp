@@ -153,6 +153,8 @@ TEST(CdxBuild, BuildsSortKeysThenRecordNumbersWhateverTheInputOrder) {
          }},
         {"UNICO", 'C', 6, true, 40000,
          [](std::mt19937& g) { return "K" + std::to_string(g() % 700); }},
+        {"UNICOLONGO", 'C', 40, true, 40000,
+         [](std::mt19937& g) { return std::string(30, 'K') + std::to_string(g() % 700); }},
     };
     for (const SortCase& c : cases) {
         SCOPED_TRACE(c.name);
