@@ -156,24 +156,12 @@ class LeafPacker {
         for (size_t j = 0; j < count_; ++j) maxRecno = std::max(maxRecno, slots_[j].recno);
         const LeafLayout l = codec_.layoutFor(maxRecno);
         const bool firstPage = next_ == first_;
-        putLe16(page_ + kNodeAttributes, last && firstPage ? kAttrRoot | kAttrLeaf : kAttrLeaf);
-        putLe16(page_ + kNodeKeyCount, uint16_t(count_));
-        putLe32(page_ + kNodeLeft, firstPage ? uint32_t(kNone) : next_ - kPageSize);
-        putLe32(page_ + kNodeRight, last ? uint32_t(kNone) : next_ + kPageSize);
-        putLe32(page_ + kLeafRecnoMask, l.recnoBits >= 32 ? 0xFFFFFFFFu : (1u << l.recnoBits) - 1);
-        page_[kLeafDupMask] = uint8_t((1u << l.dupBits) - 1);
-        page_[kLeafTrailMask] = uint8_t((1u << l.trailBits) - 1);
-        page_[kLeafRecnoBits] = uint8_t(l.recnoBits);
-        page_[kLeafDupBits] = uint8_t(l.dupBits);
-        page_[kLeafTrailBits] = uint8_t(l.trailBits);
-        page_[kLeafInfoBytes] = uint8_t(l.infoBytes);
+        NodeCodec::putLeafHeader(page_, last && firstPage ? kAttrRoot | kAttrLeaf : kAttrLeaf,
+                                 count_, firstPage ? kNone : int32_t(next_ - kPageSize),
+                                 last ? kNone : int32_t(next_ + kPageSize), l);
         uint8_t* at = page_ + kLeafKeyArea;
-        for (size_t j = 0; j < count_; ++j, at += l.infoBytes) {
-            const uint64_t v = uint64_t(slots_[j].recno) |
-                               (uint64_t(slots_[j].dup) << l.recnoBits) |
-                               (uint64_t(slots_[j].trail) << (l.recnoBits + l.dupBits));
-            for (int b = 0; b < l.infoBytes; ++b) at[b] = uint8_t(v >> (8 * b));
-        }
+        for (size_t j = 0; j < count_; ++j, at += l.infoBytes)
+            NodeCodec::putLeafInfo(at, l, slots_[j].recno, slots_[j].dup, slots_[j].trail);
         putLe16(page_ + kLeafFreeSpace, uint16_t(end_ - size_t(at - page_)));
         out_.put(page_);
         if (count_) {

@@ -16,6 +16,16 @@ constexpr size_t kSmallRun = 32;
 // most); longer ones by their positions.
 constexpr int kLongestRecordKey = 28;
 
+// Turns the count of each byte into where its run starts.
+void startsOfRuns(std::array<uint32_t, 256>& counts) {
+    uint32_t sum = 0;
+    for (uint32_t& c : counts) {
+        const uint32_t count = c;
+        c = sum;
+        sum += count;
+    }
+}
+
 // Most-significant-byte radix sort of fixed-width records, moving the records themselves
 // between two buffers: a pass reads each record once, in order, and writes it once, so a sort
 // costs a few sequential sweeps of the keys instead of the cache misses of a comparison sort
@@ -50,12 +60,7 @@ class RecordSort {
                 depth = commonPrefix(src, n, depth + 1);
                 continue;
             }
-            uint32_t sum = 0;
-            for (uint32_t& c : at) {
-                const uint32_t c0 = c;
-                c = sum;
-                sum += c0;
-            }
+            startsOfRuns(at);
             const uint8_t* r = src;
             for (size_t i = 0; i < n; ++i, r += stride_)
                 copy(dst + size_t(at[r[depth]]++) * stride_, r);
@@ -178,12 +183,7 @@ class PositionSort {
                                : commonPrefix(src, n, base + 8);
                 continue;
             }
-            uint32_t sum = 0;
-            for (uint32_t& c : at) {
-                const uint32_t c0 = c;
-                c = sum;
-                sum += c0;
-            }
+            startsOfRuns(at);
             for (size_t i = 0; i < n; ++i) dst[at[(src[i].next8 >> shift) & 0xFF]++] = src[i];
             uint32_t start = 0;
             for (uint32_t end : at) {
