@@ -1,15 +1,18 @@
 // Compound-index benchmarks, each printed with a reference measured in the same run:
 //  - 100,000 random seeks in a tag on CODIGO (C10, unique, records in scrambled order) against
 //    as many std::lower_bound calls over the same keys sorted in memory (target: at most 10x);
-//  - building a tag on NOME (C20) for every record against a std::sort of the same keys in
-//    memory (target: at most 3x).
+//  - building a tag for every record on CODIGO (C10), on NOME (C20) and on VALOR (a number,
+//    8-byte keys) against a std::sort of the same keys in memory (target: at most 1x): the
+//    whole build, from the unsorted entries to the file written and opened.
 // Keys are generated for 1,000,000 records, or read from an existing table:
 //   bench_cdx_index [--table=PATH.dbf] [--records=N] [google benchmark flags]
-// (the table's CODIGO and NOME fields, or its first two character fields).
+// (the table's CODIGO, NOME and VALOR fields, or its first two character fields and its first
+// numeric one; without a numeric field the VALOR build is left out).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -43,6 +46,7 @@ class AbortingErrors : public rt::ErrorHandler {
 struct Data {
     std::vector<dbf::KeyEntry> codigo;  // C10
     std::vector<dbf::KeyEntry> nome;    // C20
+    std::vector<dbf::KeyEntry> valor;   // N, stored form
     std::vector<std::string> seekKeys;  // 100,000 codes in random order
     std::string dir;
     std::unique_ptr<dbf::IndexFile> codigoIndex;
@@ -79,17 +83,23 @@ void generate(uint32_t records) {
                            std::to_string(rng() % 1000);
         name.resize(20, ' ');
         d.nome.push_back({name, r});
+        // Amounts with two decimals: a few keys repeat, most differ only in their last bytes.
+        const double amount = double(rng() % 10000000) / 100.0;
+        d.valor.push_back({dbf::encodeKey(amount, 'N', 8), r});
     }
 }
 
 void readTable(const std::string& path) {
     DbfSnapshot t(path);
     const auto offsets = t.offsets();
-    int codigo = -1, nome = -1;
+    int codigo = -1, nome = -1, valor = -1;
     for (size_t i = 0; i < t.fields().size(); ++i) {
         if (t.fields()[i].name == "CODIGO") codigo = int(i);
         if (t.fields()[i].name == "NOME") nome = int(i);
+        if (t.fields()[i].name == "VALOR") valor = int(i);
     }
+    for (size_t i = 0; i < t.fields().size() && valor < 0; ++i)
+        if (t.fields()[i].type == 'N' || t.fields()[i].type == 'F') valor = int(i);
     for (size_t i = 0; i < t.fields().size() && (codigo < 0 || nome < 0); ++i) {
         if (t.fields()[i].type != 'C' || int(i) == codigo || int(i) == nome) continue;
         (codigo < 0 ? codigo : nome) = int(i);
@@ -104,6 +114,11 @@ void readTable(const std::string& path) {
         d.nome.push_back({std::string(rec.substr(offsets[size_t(nome)],
                                                  size_t(t.fields()[size_t(nome)].length))),
                           r});
+        if (valor >= 0) {
+            const std::string text(
+                rec.substr(offsets[size_t(valor)], size_t(t.fields()[size_t(valor)].length)));
+            d.valor.push_back({dbf::encodeKey(std::strtod(text.c_str(), nullptr), 'N', 8), r});
+        }
     }
 }
 
@@ -142,27 +157,40 @@ void BM_Seek(benchmark::State& state) {
     if (hits % d.seekKeys.size() != 0) state.SkipWithError("a seek missed");
 }
 
-void BM_BuildReference(benchmark::State& state) {
-    const Data& d = data();
+// One tag built from the entries of one field, against std::sort of the same keys.
+struct BuildCase {
+    const char* name;  // of the field and of the file
+    char keyType;
+    std::vector<dbf::KeyEntry> Data::*entries;
+};
+const BuildCase kBuilds[] = {
+    {"CODIGO", 'C', &Data::codigo},
+    {"NOME", 'C', &Data::nome},
+    {"VALOR", 'N', &Data::valor},
+};
+
+void BM_BuildReference(benchmark::State& state, const BuildCase& c) {
+    const std::vector<dbf::KeyEntry>& entries = data().*c.entries;
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<std::string> keys;
-        keys.reserve(d.nome.size());
-        for (auto& e : d.nome) keys.push_back(e.key);
+        keys.reserve(entries.size());
+        for (auto& e : entries) keys.push_back(e.key);
         state.ResumeTiming();
         std::sort(keys.begin(), keys.end());
         benchmark::DoNotOptimize(keys.data());
     }
 }
 
-void BM_Build(benchmark::State& state) {
-    const Data& d = data();
-    dbf::TagInfo tag{"NOME", "NOME", "", 'C', int(d.nome[0].key.size()), false, false};
+void BM_Build(benchmark::State& state, const BuildCase& c) {
+    const std::vector<dbf::KeyEntry>& entries = data().*c.entries;
+    dbf::TagInfo tag{c.name, c.name, "", c.keyType, int(entries[0].key.size()), false, false};
+    const std::string path = data().dir + "/" + c.name + ".cdx";
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<dbf::KeyEntry> entries = d.nome;
+        std::vector<dbf::KeyEntry> copy = entries;
         state.ResumeTiming();
-        auto f = dbf::buildCdx(d.dir + "/nome.cdx", tag, std::move(entries), errors());
+        auto f = dbf::buildCdx(path, tag, std::move(copy), errors());
         benchmark::DoNotOptimize(f.get());
     }
 }
@@ -206,29 +234,42 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("seek_100k/cdx", BM_Seek)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark("build_nome/std_sort_reference", BM_BuildReference)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3);
-    benchmark::RegisterBenchmark("build_nome/cdx", BM_Build)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3);
+    for (const BuildCase& c : kBuilds) {
+        if ((data().*c.entries).empty()) continue;
+        const std::string group = std::string("build_") + c.name;
+        benchmark::RegisterBenchmark((group + "/std_sort_reference").c_str(), BM_BuildReference, c)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(3);
+        benchmark::RegisterBenchmark((group + "/cdx").c_str(), BM_Build, c)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(3);
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& s = reporter.seconds;
     auto ratio = [&](const char* what, const std::string& ours, const std::string& ref,
                      double target) {
         if (!s.count(ours) || !s.count(ref)) return;
-        std::printf("%s: %.1f ms against %.1f ms reference: ratio %.2f (target at most %.0f) %s\n",
-                    what, s[ours] * 1e3, s[ref] * 1e3, s[ours] / s[ref], target,
+        std::printf("%s: %.1f ms against %.1f ms: ratio %.2f (target at most %.0f) %s\n", what,
+                    s[ours] * 1e3, s[ref] * 1e3, s[ours] / s[ref], target,
                     s[ours] / s[ref] <= target ? "met" : "NOT MET");
     };
     std::printf("%zu records\n", data().codigo.size());
-    ratio("100,000 random seeks", "seek_100k/cdx/real_time",
+    ratio("100,000 random seeks against std::lower_bound", "seek_100k/cdx/real_time",
           "seek_100k/lower_bound_reference/real_time", 10);
-    ratio("index on NOME", "build_nome/cdx/iterations:3/real_time",
-          "build_nome/std_sort_reference/iterations:3/real_time", 3);
+    for (const BuildCase& c : kBuilds) {
+        const std::string group = std::string("build_") + c.name;
+        const auto& entries = data().*c.entries;
+        if (entries.empty()) continue;
+        const std::string what = std::string("index on ") + c.name + " (" +
+                                 (c.keyType == 'N' ? std::string("numeric")
+                                                   : "C" + std::to_string(entries[0].key.size())) +
+                                 ") against std::sort";
+        ratio(what.c_str(), group + "/cdx/iterations:3/real_time",
+              group + "/std_sort_reference/iterations:3/real_time", 1);
+    }
     data().codigoIndex.reset();
     std::filesystem::remove_all(data().dir);
     return 0;

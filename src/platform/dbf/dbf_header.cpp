@@ -1,5 +1,8 @@
 #include "dbf_header.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <set>
 
@@ -160,6 +163,24 @@ void patchHeader(std::string& h, uint32_t recCount, rt::Date today) {
         h[fmt::kUpdateYearOffset + 2] = char(uint8_t(today.day()));
     }
     codec::writeLe32(h.data() + fmt::kRecCountOffset, recCount);
+}
+
+void markStructuralIndex(int fd, DbfHeader& header, const std::string& file) {
+    // The byte as the file holds it now: another program may have changed its other bits.
+    uint8_t flags = 0;
+    ssize_t n = 0;
+    while ((n = ::pread(fd, &flags, 1, fmt::kTableFlagsOffset)) < 0 && errno == EINTR) {
+    }
+    if (n != 1) throwReadError(file, n < 0 ? errno : 0);
+    if (!(flags & fmt::kTableFlagCdx)) {
+        flags |= fmt::kTableFlagCdx;
+        while ((n = ::pwrite(fd, &flags, 1, fmt::kTableFlagsOffset)) < 0 && errno == EINTR) {
+        }
+        if (n != 1) throwWriteError(file, n < 0 ? errno : ENOSPC);
+    }
+    header.tableFlags = flags;
+    if (header.raw.size() > size_t(fmt::kTableFlagsOffset))
+        header.raw[fmt::kTableFlagsOffset] = char(flags);
 }
 
 }  // namespace dbf

@@ -41,5 +41,9 @@ struct DbfHeader {
 
 // The last-update date bytes and the record count, patched into header bytes.
 void patchHeader(std::string& header, uint32_t recCount, rt::Date today);
+// Sets the flag of the table's own compound index in the header of the table file open on `fd`
+// (other programs open that index by the flag) and in `header`. Throws DbfFailure naming
+// `file`.
+void markStructuralIndex(int fd, DbfHeader& header, const std::string& file);
 
 }  // namespace dbf

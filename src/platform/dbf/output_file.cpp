@@ -109,4 +109,16 @@ void removeStaleIndex(const std::string& tableHostPath) {
     }
 }
 
+bool isStructuralIndex(const std::string& tableHostPath, const std::string& indexHostPath) {
+    namespace fs = std::filesystem;
+    const fs::path t(tableHostPath), i(indexHostPath);
+    if (upperName(i.extension().string()) != ".CDX" ||
+        upperName(i.stem().string()) != upperName(t.stem().string()))
+        return false;
+    const fs::path td = t.has_parent_path() ? t.parent_path() : fs::path(".");
+    const fs::path id = i.has_parent_path() ? i.parent_path() : fs::path(".");
+    std::error_code ec;
+    return td == id || fs::equivalent(td, id, ec);
+}
+
 }  // namespace dbf

@@ -44,5 +44,8 @@ class OutputFile {
 // Deletes a compound index of the table's base name beside `tableHostPath` (any case of the
 // extension): it described the records of a table that is being replaced.
 void removeStaleIndex(const std::string& tableHostPath);
+// Whether `indexHostPath` is the table's own (structural) index: the compound index of its
+// base name in its folder, which other programs open with the table.
+bool isStructuralIndex(const std::string& tableHostPath, const std::string& indexHostPath);
 
 }  // namespace dbf

@@ -8,6 +8,7 @@
 #include "ascii_case.h"
 #include "dbf_failure.h"
 #include "dbf_format.h"
+#include "output_file.h"
 #include "table_impl.h"
 
 namespace dbf {
@@ -520,15 +521,6 @@ void TableImpl::createIndex(const std::string& hostPath, const IndexSpec& spec) 
         if (spec.forCondition && !spec.forCondition(*owner_)) continue;
         entries.push_back({storedKey(spec.key(*owner_), tag.keyType, tag.keyLength), r});
     }
-    if (spec.unique) {
-        std::stable_sort(entries.begin(), entries.end(), [](const KeyEntry& a, const KeyEntry& b) {
-            return a.key < b.key || (a.key == b.key && a.recno < b.recno);
-        });
-        entries.erase(
-            std::unique(entries.begin(), entries.end(),
-                        [](const KeyEntry& a, const KeyEntry& b) { return a.key == b.key; }),
-            entries.end());
-    }
     order_ = savedOrder;
     std::unique_ptr<IndexFile> file = buildCdx(hostPath, tag, std::move(entries), errors_);
     if (!file) {
@@ -542,6 +534,7 @@ void TableImpl::createIndex(const std::string& hostPath, const IndexSpec& spec) 
     idx.file = std::move(file);
     order_ = orderCount() + 1;
     indexes_.push_back(std::move(idx));
+    if (isStructuralIndex(hostPath_, hostPath)) markStructuralIndex(fd_, header_, hostPath_);
     goTop();
 }
 

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "cdx_error.h"
 #include "cdx_file.h"
@@ -46,6 +49,9 @@ class PageWriter {
     std::vector<uint8_t> buf_;
 };
 
+// The words of a header that place the expressions in its pool: the key expression first, at
+// 0, then the FOR expression after the key's NUL. Readers that go by these words find the FOR
+// condition only when its start is given.
 void writeHeader(uint8_t* h, uint32_t root, int keyLength, uint8_t options,
                  const std::string& keyExpr, const std::string& forExpr, bool descending) {
     std::memset(h, 0, kHeaderSize);
@@ -57,48 +63,165 @@ void writeHeader(uint8_t* h, uint32_t root, int keyLength, uint8_t options,
     putLe16(h + kHdrDescending, descending ? 1 : 0);
     std::memcpy(h + kHdrExprPool, keyExpr.data(), keyExpr.size());
     std::memcpy(h + kHdrExprPool + keyExpr.size() + 1, forExpr.data(), forExpr.size());
-    putLe16(h + kHdrKeyExprLength, uint16_t(keyExpr.size() + 1));
+    putLe16(h + kHdrForStart, uint16_t(keyExpr.size() + 1));
     putLe16(h + kHdrForLength, uint16_t(forExpr.size() + 1));
-    putLe16(h + kHdrExprTotal, uint16_t(keyExpr.size() + forExpr.size() + 2));
+    putLe16(h + kHdrKeyStart, 0);
+    putLe16(h + kHdrKeyExprLength, uint16_t(keyExpr.size() + 1));
+}
+
+// Packs sorted entries into compact leaves in one pass: each key's compressed bytes go straight
+// into the page being filled, and a page goes out as soon as the next key does not fit. Page
+// capacity is judged with the info field size of the highest record number of the whole tag;
+// each page then declares the (never larger) layout of its own highest record number.
+class LeafPacker {
+  public:
+    LeafPacker(const SortedEntries& entries, const NodeCodec& codec, PageWriter& out)
+        : entries_(entries),
+          codec_(codec),
+          out_(out),
+          kl_(size_t(codec.keyLength())),
+          fill_(uint8_t(codec.fill())),
+          fills_(0x0101010101010101ull * fill_),
+          info_(size_t(codec.layoutFor(entries.maxRecno()).infoBytes)) {}
+
+    // Writes every leaf from `first` on; `level` receives the last entry and page of each.
+    uint32_t pack(uint32_t first, Node& level) {
+        next_ = first;
+        first_ = first;
+        start();
+        const size_t n = entries_.count();
+        for (size_t i = 0; i < n; ++i) {
+            entries_.prefetch(i);
+            const uint8_t* k = entries_.key(i);
+            const size_t trail = trailOf(k);
+            size_t dup = count_ ? dupOf(entries_.key(i - 1), k, kl_ - trail) : 0;
+            if (used_ + info_ + kl_ - dup - trail > kLeafAreaSize) {
+                finish(false, i, level);
+                dup = 0;
+            }
+            const size_t stored = kl_ - dup - trail;
+            end_ -= stored;
+            std::memcpy(page_ + end_, k + dup, stored);
+            slots_[count_++] = {entries_.recno(i), uint8_t(dup), uint8_t(trail)};
+            used_ += info_ + stored;
+        }
+        finish(true, n, level);
+        return next_;
+    }
+
+  private:
+    struct Slot {
+        uint32_t recno;
+        uint8_t dup, trail;
+    };
+
+    size_t trailOf(const uint8_t* k) const {
+        size_t t = 0;
+        // Eight bytes at a time: long keys are mostly fill.
+        for (uint64_t w; t + 8 <= kl_; t += 8) {
+            std::memcpy(&w, k + kl_ - t - 8, 8);
+            if (w != fills_) break;
+        }
+        while (t < kl_ && k[kl_ - 1 - t] == fill_) ++t;
+        return t;
+    }
+    // Leading bytes shared with the previous key, at most `limit`.
+    static size_t dupOf(const uint8_t* prev, const uint8_t* k, size_t limit) {
+        size_t d = 0;
+        for (; d + 8 <= limit; d += 8) {
+            uint64_t a, b;
+            std::memcpy(&a, prev + d, 8);
+            std::memcpy(&b, k + d, 8);
+            if (a != b) {
+                const uint64_t x = a ^ b;
+                return d + size_t(std::endian::native == std::endian::little
+                                      ? std::countr_zero(x) / 8
+                                      : std::countl_zero(x) / 8);
+            }
+        }
+        while (d < limit && prev[d] == k[d]) ++d;
+        return d;
+    }
+
+    void start() {
+        std::memset(page_, 0, kPageSize);
+        end_ = kPageSize;
+        used_ = 0;
+        count_ = 0;
+    }
+
+    // Writes the page being filled; `taken` entries of the tag are in this page or before it.
+    void finish(bool last, size_t taken, Node& level) {
+        uint32_t maxRecno = 0;
+        for (size_t j = 0; j < count_; ++j) maxRecno = std::max(maxRecno, slots_[j].recno);
+        const LeafLayout l = codec_.layoutFor(maxRecno);
+        const bool firstPage = next_ == first_;
+        NodeCodec::putLeafHeader(page_, last && firstPage ? kAttrRoot | kAttrLeaf : kAttrLeaf,
+                                 count_, firstPage ? kNone : int32_t(next_ - kPageSize),
+                                 last ? kNone : int32_t(next_ + kPageSize), l);
+        uint8_t* at = page_ + kLeafKeyArea;
+        for (size_t j = 0; j < count_; ++j, at += l.infoBytes)
+            NodeCodec::putLeafInfo(at, l, slots_[j].recno, slots_[j].dup, slots_[j].trail);
+        putLe16(page_ + kLeafFreeSpace, uint16_t(end_ - size_t(at - page_)));
+        out_.put(page_);
+        if (count_) {
+            level.keys.append(reinterpret_cast<const char*>(entries_.key(taken - 1)), kl_);
+            level.recnos.push_back(slots_[count_ - 1].recno);
+        } else {
+            level.keys.append(kl_, char(fill_));
+            level.recnos.push_back(0);
+        }
+        level.children.push_back(next_);
+        next_ += kPageSize;
+        start();
+    }
+
+    const SortedEntries& entries_;
+    const NodeCodec& codec_;
+    PageWriter& out_;
+    size_t kl_;
+    uint8_t fill_;
+    uint64_t fills_;  // the fill byte in each byte of a word
+    size_t info_;
+    uint32_t first_ = 0, next_ = 0;
+    uint8_t page_[kPageSize];
+    size_t end_ = kPageSize, used_ = 0, count_ = 0;
+    // Info fields take at least 3 bytes of the 488 of a leaf.
+    std::array<Slot, kLeafAreaSize / 3 + 1> slots_;
+};
+
+std::string directoryName(const std::string& tagName, const std::string& path) {
+    std::string name;
+    for (char c : tagName.substr(0, size_t(kDirectoryKeyLength)))
+        name += char(std::toupper(uint8_t(c)));
+    if (name.empty()) {
+        // Named after the file, as the launcher's one-tag files are.
+        std::string base = path.substr(path.find_last_of('/') + 1);
+        base = base.substr(0, base.find('.'));
+        for (char c : base.substr(0, size_t(kDirectoryKeyLength)))
+            name += char(std::toupper(uint8_t(c)));
+    }
+    return name;
 }
 
 }  // namespace
 
 CdxBuilder::CdxBuilder(std::string hostPath, TagInfo tag)
-    : path_(std::move(hostPath)), tag_(std::move(tag)) {}
-
-void CdxBuilder::write(std::vector<KeyEntry>& entries) {
+    : path_(std::move(hostPath)),
+      tag_(std::move(tag)),
+      fill_(tag_.keyType == 'N' || tag_.keyType == 'D' ? kBinaryFill : kCharFill) {
     const int kl = tag_.keyLength;
     if (kl < 1 || kl > kMaxKeyLength)
         throw CdxError(rt::gencode::kCreate, kSubCreate, "key length " + std::to_string(kl));
     if (tag_.keyExpression.size() + tag_.forExpression.size() + 2 > kHdrExprPoolSize)
         throw CdxError(rt::gencode::kCreate, kSubCreate, "key and FOR expressions too long");
-    std::string name;
-    for (char c : tag_.name.substr(0, size_t(kDirectoryKeyLength)))
-        name += char(std::toupper(uint8_t(c)));
-    if (name.empty()) {
-        // Named after the file, as the launcher's one-tag files are.
-        std::string base = path_.substr(path_.find_last_of('/') + 1);
-        base = base.substr(0, base.find('.'));
-        for (char c : base.substr(0, size_t(kDirectoryKeyLength)))
-            name += char(std::toupper(uint8_t(c)));
-    }
-    if (name.empty()) throw CdxError(rt::gencode::kCreate, kSubCreate, "tag without a name");
+    name_ = directoryName(tag_.name, path_);
+    if (name_.empty()) throw CdxError(rt::gencode::kCreate, kSubCreate, "tag without a name");
+}
 
-    NodeCodec codec(kl, tag_.keyType == 'N' || tag_.keyType == 'D' ? kBinaryFill : kCharFill);
-    for (KeyEntry& e : entries)
-        if (int(e.key.size()) != kl) e.key.resize(size_t(kl), codec.fill());
-    std::sort(entries.begin(), entries.end(), [](const KeyEntry& a, const KeyEntry& b) {
-        const int c = std::memcmp(a.key.data(), b.key.data(), a.key.size());
-        return c < 0 || (c == 0 && a.recno < b.recno);
-    });
-    if (tag_.unique) {
-        // Only the first record of each key is kept.
-        auto last =
-            std::unique(entries.begin(), entries.end(),
-                        [](const KeyEntry& a, const KeyEntry& b) { return a.key == b.key; });
-        entries.erase(last, entries.end());
-    }
+void CdxBuilder::write(const SortedEntries& entries) {
+    const int kl = tag_.keyLength;
+    const NodeCodec codec(kl, fill_);
 
     const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) throw CdxError(rt::gencode::kCreate, kSubCreate, "cannot create the file", errno);
@@ -120,57 +243,8 @@ void CdxBuilder::write(std::vector<KeyEntry>& entries) {
     PageWriter out(fd);
     uint8_t page[kPageSize];
 
-    // Leaves, packed full, each written once its right neighbour is known to exist.
-    uint32_t maxRecno = 0;
-    for (const KeyEntry& e : entries) maxRecno = std::max(maxRecno, e.recno);
-    const size_t info = size_t(codec.layoutFor(maxRecno).infoBytes);
-    Node leaf;  // entries of the leaf being filled
-    leaf.attributes = kAttrLeaf;
     Node level;  // last entry and page of each node of the level just written
-    uint32_t next = kFirstNode;
-    size_t used = 0;
-    bool pending = false;
-    Node held;  // a full leaf waiting for its right pointer
-    auto emitHeld = [&](bool lastOne) {
-        held.right = lastOne ? kNone : int32_t(held.page + kPageSize);
-        if (lastOne && held.page == kFirstNode) held.attributes = kAttrRoot | kAttrLeaf;
-        if (!codec.encodeLeaf(held, 0, held.count(), page))
-            throw CdxError(rt::gencode::kCreate, kSubCreate, "leaf overflow");
-        out.put(page);
-        if (held.count()) {
-            level.keys.append(held.key(held.count() - 1, kl));
-            level.recnos.push_back(held.recnos.back());
-        } else {
-            level.keys.append(size_t(kl), codec.fill());
-            level.recnos.push_back(0);
-        }
-        level.children.push_back(held.page);
-    };
-    auto closeLeaf = [&] {
-        if (pending) emitHeld(false);
-        held = std::move(leaf);
-        held.page = next;
-        held.left = next == kFirstNode ? kNone : int32_t(next - kPageSize);
-        next += kPageSize;
-        pending = true;
-        leaf = Node();
-        leaf.attributes = kAttrLeaf;
-        used = 0;
-    };
-    for (const KeyEntry& e : entries) {
-        const int trail = codec.trailOf(e.key);
-        int dup = leaf.count() ? codec.dupOf(leaf.key(leaf.count() - 1, kl), e.key, trail) : 0;
-        size_t cost = info + size_t(kl - dup - trail);
-        if (used + cost > kLeafAreaSize) {
-            closeLeaf();
-            cost = info + size_t(kl - trail);
-        }
-        leaf.keys.append(e.key);
-        leaf.recnos.push_back(e.recno);
-        used += cost;
-    }
-    if (leaf.count() || !pending) closeLeaf();
-    emitHeld(true);
+    uint32_t next = LeafPacker(entries, codec, out).pack(kFirstNode, level);
 
     // Interior levels, each node holding an even share of the level below.
     const size_t cap = size_t(codec.interiorCapacity());
@@ -179,7 +253,6 @@ void CdxBuilder::write(std::vector<KeyEntry>& entries) {
         const size_t nodes = (n + cap - 1) / cap;
         Node upper;
         size_t from = 0;
-        const uint32_t firstPage = next;
         for (size_t j = 0; j < nodes; ++j) {
             const size_t to = from + n / nodes + (j < n % nodes ? 1 : 0);
             level.attributes = nodes == 1 ? kAttrRoot : 0;
@@ -193,7 +266,6 @@ void CdxBuilder::write(std::vector<KeyEntry>& entries) {
             next += kPageSize;
             from = to;
         }
-        (void)firstPage;
         level = std::move(upper);
     }
     out.drain();
@@ -205,7 +277,7 @@ void CdxBuilder::write(std::vector<KeyEntry>& entries) {
                 "", false);
     Node dir;
     dir.attributes = kAttrRoot | kAttrLeaf;
-    dir.keys = name;
+    dir.keys = name_;
     dir.keys.resize(size_t(kDirectoryKeyLength), ' ');
     dir.recnos.push_back(kTagHeader);
     NodeCodec(kDirectoryKeyLength, kCharFill).encodeLeaf(dir, 0, 1, head + kDirLeaf);
@@ -232,9 +304,13 @@ namespace dbf {
 
 std::unique_ptr<IndexFile> buildCdx(const std::string& hostPath, const TagInfo& tag,
                                     std::vector<KeyEntry> entries, rt::ErrorHandler& errors) {
+    // Sorted once: a retry after a failed write only writes again.
+    std::optional<cdx::SortedEntries> sorted;
     for (;;) {
         try {
-            cdx::CdxBuilder(hostPath, tag).write(entries);
+            cdx::CdxBuilder builder(hostPath, tag);
+            if (!sorted) sorted.emplace(entries, tag.keyLength, builder.fill(), tag.unique);
+            builder.write(*sorted);
             break;
         } catch (const cdx::CdxError& e) {
             rt::Error err;
@@ -252,6 +328,7 @@ std::unique_ptr<IndexFile> buildCdx(const std::string& hostPath, const TagInfo& 
             if (errors.raise(err) == rt::ErrorAction::Default) return nullptr;
         }
     }
+    sorted.reset();
     return openCdx(hostPath, true, errors);
 }
 

@@ -57,6 +57,42 @@ char guessKeyType(CdxTag& tag) {
     return dates ? 'D' : 'N';
 }
 
+// The text of `length` bytes (its NUL included) at `start` of the pool, when the two words
+// place exactly one NUL-ended text there; nothing otherwise.
+std::optional<std::string> placedText(const char* pool, size_t start, size_t length) {
+    if (length < 2 || start >= kHdrExprPoolSize || length > kHdrExprPoolSize - start)
+        return std::nullopt;
+    if (strnlen(pool + start, length) != length - 1) return std::nullopt;
+    return std::string(pool + start, length - 1);
+}
+
+// Nearly every writer starts the pool with the key expression and puts the FOR expression after
+// the key's NUL, and that is how the pool is read, since writers fill the words that place the
+// expressions (FOR start and length, key start and length) in more than one way: the pool's
+// used length at the FOR start, for one. The words are followed where they place the key
+// elsewhere and both texts lie exactly where they say, or where they place a FOR expression
+// that the first reading does not find.
+void readExpressions(const uint8_t* th, TagInfo& info) {
+    const char* pool = reinterpret_cast<const char*>(th + kHdrExprPool);
+    const size_t forStart = le16(th + kHdrForStart), forLength = le16(th + kHdrForLength);
+    const size_t keyStart = le16(th + kHdrKeyStart), keyLength = le16(th + kHdrKeyExprLength);
+    const bool apart = forStart >= keyStart + keyLength || keyStart >= forStart + forLength;
+    const auto placedKey = placedText(pool, keyStart, keyLength);
+    const auto placedFor = apart ? placedText(pool, forStart, forLength) : std::nullopt;
+    if (keyStart != 0 && placedKey && (forLength <= 1 || placedFor)) {
+        info.keyExpression = *placedKey;
+        info.forExpression = placedFor ? *placedFor : "";
+        return;
+    }
+    const size_t keyLen = strnlen(pool, kHdrExprPoolSize);
+    info.keyExpression.assign(pool, keyLen);
+    if (keyLen + 1 < kHdrExprPoolSize)
+        info.forExpression.assign(pool + keyLen + 1,
+                                  strnlen(pool + keyLen + 1, kHdrExprPoolSize - keyLen - 1));
+    if (info.forExpression.empty() && placedFor && forStart > keyLen)
+        info.forExpression = *placedFor;
+}
+
 }  // namespace
 
 CdxFile::~CdxFile() {
@@ -174,12 +210,7 @@ void CdxFile::load(int fd, bool writable) {
                                     std::to_string(info.keyLength));
         info.unique = th[kHdrOptions] & kOptUnique;
         info.descending = le16(th + kHdrDescending) != 0;
-        const char* pool = reinterpret_cast<const char*>(th + kHdrExprPool);
-        const size_t keyLen = strnlen(pool, kHdrExprPoolSize);
-        info.keyExpression.assign(pool, keyLen);
-        if (keyLen + 1 < kHdrExprPoolSize)
-            info.forExpression.assign(pool + keyLen + 1,
-                                      strnlen(pool + keyLen + 1, kHdrExprPoolSize - keyLen - 1));
+        readExpressions(th, info);
         const uint32_t root = le32(th + kHdrRoot);
         if (root % kPageSize || root < kHeaderSize || uint64_t(root) + kPageSize > file_->size())
             throw CdxError::corrupt("tag " + info.name + " root outside the file");

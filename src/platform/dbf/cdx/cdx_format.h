@@ -17,9 +17,13 @@ constexpr size_t kHdrVersion = 8;     // uint32 LE: change counter, bumped on ev
 constexpr size_t kHdrKeyLength = 12;  // uint16 LE
 constexpr size_t kHdrOptions = 14;    // bit set, see kOpt*
 constexpr size_t kHdrSignature = 15;
+// The words at 504 to 510 place the two expressions in the pool, as offsets from its start.
+// Writers put the key first (start 0) and the FOR expression after the key's NUL; some (the
+// launcher's own before it gave the FOR start) put the pool's used length at 504 instead.
 constexpr size_t kHdrDescending = 502;     // uint16 LE: 0 ascending, 1 descending
-constexpr size_t kHdrExprTotal = 504;      // uint16 LE: bytes used in the expression pool
+constexpr size_t kHdrForStart = 504;       // uint16 LE: key text + NUL
 constexpr size_t kHdrForLength = 506;      // uint16 LE: FOR text + NUL (1 when none)
+constexpr size_t kHdrKeyStart = 508;       // uint16 LE: 0
 constexpr size_t kHdrKeyExprLength = 510;  // uint16 LE: key text + NUL
 constexpr size_t kHdrExprPool = 512;       // key text NUL FOR text NUL
 constexpr size_t kHdrExprPoolSize = 512;

@@ -161,15 +161,12 @@ size_t NodeCodec::leafBytes(const Node& node, size_t from, size_t to) const {
     return keyBytes + (to - from) * size_t(layoutFor(maxRec).infoBytes);
 }
 
-bool NodeCodec::encodeLeaf(const Node& node, size_t from, size_t to, uint8_t* out) const {
-    uint32_t maxRec = 0;
-    for (size_t i = from; i < to; ++i) maxRec = std::max(maxRec, node.recnos[i]);
-    const LeafLayout l = layoutFor(maxRec);
-    std::memset(out, 0, kPageSize);
-    putLe16(out + kNodeAttributes, node.attributes);
-    putLe16(out + kNodeKeyCount, uint16_t(to - from));
-    putLe32(out + kNodeLeft, uint32_t(node.left));
-    putLe32(out + kNodeRight, uint32_t(node.right));
+void NodeCodec::putLeafHeader(uint8_t* out, uint16_t attributes, size_t count, int32_t left,
+                              int32_t right, const LeafLayout& l) {
+    putLe16(out + kNodeAttributes, attributes);
+    putLe16(out + kNodeKeyCount, uint16_t(count));
+    putLe32(out + kNodeLeft, uint32_t(left));
+    putLe32(out + kNodeRight, uint32_t(right));
     putLe32(out + kLeafRecnoMask, l.recnoBits >= 32 ? 0xFFFFFFFFu : (1u << l.recnoBits) - 1);
     out[kLeafDupMask] = uint8_t((1u << l.dupBits) - 1);
     out[kLeafTrailMask] = uint8_t((1u << l.trailBits) - 1);
@@ -177,6 +174,14 @@ bool NodeCodec::encodeLeaf(const Node& node, size_t from, size_t to, uint8_t* ou
     out[kLeafDupBits] = uint8_t(l.dupBits);
     out[kLeafTrailBits] = uint8_t(l.trailBits);
     out[kLeafInfoBytes] = uint8_t(l.infoBytes);
+}
+
+bool NodeCodec::encodeLeaf(const Node& node, size_t from, size_t to, uint8_t* out) const {
+    uint32_t maxRec = 0;
+    for (size_t i = from; i < to; ++i) maxRec = std::max(maxRec, node.recnos[i]);
+    const LeafLayout l = layoutFor(maxRec);
+    std::memset(out, 0, kPageSize);
+    putLeafHeader(out, node.attributes, to - from, node.left, node.right, l);
     size_t end = kPageSize;
     size_t info = kLeafKeyArea;
     for (size_t i = from; i < to; ++i) {
@@ -187,9 +192,7 @@ bool NodeCodec::encodeLeaf(const Node& node, size_t from, size_t to, uint8_t* ou
         if (end < info + size_t(l.infoBytes) + stored) return false;
         end -= stored;
         std::memcpy(out + end, k.data() + dup, stored);
-        const uint64_t v = uint64_t(node.recnos[i]) | (uint64_t(dup) << l.recnoBits) |
-                           (uint64_t(trail) << (l.recnoBits + l.dupBits));
-        for (int b = 0; b < l.infoBytes; ++b) out[info + size_t(b)] = uint8_t(v >> (8 * b));
+        putLeafInfo(out + info, l, node.recnos[i], size_t(dup), size_t(trail));
         info += size_t(l.infoBytes);
     }
     putLe16(out + kLeafFreeSpace, uint16_t(end - info));

@@ -52,6 +52,16 @@ class NodeCodec {
 
     // Leaf page of entries [from, to); false (and `out` unspecified) when they do not fit.
     bool encodeLeaf(const Node& node, size_t from, size_t to, uint8_t* out) const;
+    // The parts of a leaf page that the bulk builder writes as it fills one: the header up to
+    // the key area (the free space is left to the caller), and one packed info field.
+    static void putLeafHeader(uint8_t* out, uint16_t attributes, size_t count, int32_t left,
+                              int32_t right, const LeafLayout& l);
+    static void putLeafInfo(uint8_t* at, const LeafLayout& l, uint32_t recno, size_t dup,
+                            size_t trail) {
+        const uint64_t v = uint64_t(recno) | (uint64_t(dup) << l.recnoBits) |
+                           (uint64_t(trail) << (l.recnoBits + l.dupBits));
+        for (int b = 0; b < l.infoBytes; ++b) at[b] = uint8_t(v >> (8 * b));
+    }
     // Bytes the entries [from, to) take in a leaf's key area.
     size_t leafBytes(const Node& node, size_t from, size_t to) const;
     LeafLayout layoutFor(uint32_t maxRecno) const;

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <random>
 
 #include "cdx_test_support.h"
+#include "cdx_tree_check.h"
 #include "platform/dbf/index_file.h"
 
 using namespace cdxtest;
@@ -102,6 +105,85 @@ TEST(CdxBuild, TagOptionsAndExpressionsReadBack) {
         std::vector<uint32_t> recnos;
         for (auto& [k, r] : walk(f->order(0))) recnos.push_back(r);
         EXPECT_EQ(recnos, c.walk);
+    }
+    EXPECT_TRUE(errors.errors.empty());
+}
+
+// The sort behind a build, on shapes that trip radix sorts: records handed over in scrambled
+// order, keys sharing long prefixes, keys given shorter or longer than the key length, the
+// widest key, keys nearly all blank, bytes above 0x7F, numbers of both signs, and unique tags
+// whose duplicates come before the first record of their key. The file is decoded by the
+// independent tree check and compared with a std::sort of the same entries.
+TEST(CdxBuild, BuildsSortKeysThenRecordNumbersWhateverTheInputOrder) {
+    TempDir dir;
+    RecordingErrors errors;
+    struct SortCase {
+        const char* name;
+        char type;
+        int length;
+        bool unique;
+        size_t count;
+        std::function<std::string(std::mt19937&)> key;
+    };
+    const std::vector<SortCase> cases = {
+        {"PADDED", 'C', 10, false, 60000,
+         [](std::mt19937& g) {
+             char b[16];
+             std::snprintf(b, sizeof b, "%010u", unsigned(g() % 30000));
+             return std::string(b);
+         }},
+        {"SHORT", 'C', 33, false, 20000,
+         [](std::mt19937& g) { return "CLIENTE " + std::string(g() % 20, 'X') + "|"; }},
+        {"LONG", 'C', 5, false, 20000, [](std::mt19937& g) { return std::to_string(g()); }},
+        {"WIDEST", 'C', 240, false, 3000,
+         [](std::mt19937& g) { return std::string(200, 'Z') + std::to_string(g() % 500); }},
+        {"BLANKS", 'C', 240, false, 20000,
+         [](std::mt19937& g) { return g() % 50 ? std::string() : std::to_string(g() % 9); }},
+        {"BYTES", 'C', 3, false, 20000,
+         [](std::mt19937& g) {
+             std::string k;
+             for (size_t i = 0, n = g() % 4; i < n; ++i) k += char(g() % 3 ? 0x80 + g() % 4 : ' ');
+             return k;
+         }},
+        {"ONEBYTE", 'C', 1, false, 5000,
+         [](std::mt19937& g) { return std::string(1, char('A' + g() % 3)); }},
+        {"VALOR", 'N', 8, false, 40000,
+         [](std::mt19937& g) {
+             return dbf::encodeKey(double(int(g() % 4001) - 2000) / 4, 'N', 8);
+         }},
+        {"UNICO", 'C', 6, true, 40000,
+         [](std::mt19937& g) { return "K" + std::to_string(g() % 700); }},
+        {"UNICOLONGO", 'C', 40, true, 40000,
+         [](std::mt19937& g) { return std::string(30, 'K') + std::to_string(g() % 700); }},
+    };
+    for (const SortCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(17);
+        std::vector<uint32_t> recnos(c.count);
+        for (size_t i = 0; i < c.count; ++i) recnos[i] = uint32_t(i + 1);
+        std::shuffle(recnos.begin(), recnos.end(), rng);
+        std::vector<dbf::KeyEntry> entries;
+        for (uint32_t r : recnos) entries.push_back({c.key(rng), r});
+        auto expected = entries;
+        for (auto& e : expected) e.key.resize(size_t(c.length), c.type == 'N' ? '\0' : ' ');
+        std::sort(expected.begin(), expected.end(), [](auto& a, auto& b) {
+            return a.key < b.key || (a.key == b.key && a.recno < b.recno);
+        });
+        if (c.unique)
+            expected.erase(std::unique(expected.begin(), expected.end(),
+                                       [](auto& a, auto& b) { return a.key == b.key; }),
+                           expected.end());
+        dbf::TagInfo tag{c.name, c.name, "", c.type, c.length, false, c.unique};
+        const std::string path = dir.file(std::string(c.name) + ".cdx");
+        ASSERT_TRUE(dbf::buildCdx(path, tag, entries, errors));
+        TreeCheck check(path);
+        check.fill_ = c.type == 'N' ? '\0' : ' ';
+        ASSERT_EQ(check.check(), "");
+        ASSERT_EQ(check.entries.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(check.entries[i].first, expected[i].key) << i;
+            ASSERT_EQ(check.entries[i].second, expected[i].recno) << i;
+        }
     }
     EXPECT_TRUE(errors.errors.empty());
 }

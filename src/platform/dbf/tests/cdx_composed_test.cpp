@@ -297,3 +297,48 @@ TEST(CdxComposed, MaintainsATreeWhoseRootLacksItsMark) {
     EXPECT_EQ(walk(f->order(0)), want);
     EXPECT_TRUE(errors.errors.empty());
 }
+
+// Writers place the expressions in the pool in more than one way, and fill the words at 504 to
+// 510 differently: the key and FOR expressions are read wherever the pool and words put them.
+TEST(CdxComposed, ExpressionsAreReadWhereverTheHeaderPlacesThem) {
+    TempDir dir;
+    RecordingErrors errors;
+    struct PoolCase {
+        const char* layout;
+        std::string pool;
+        uint16_t forStart, forLength, keyStart, keyLength;  // the words at 504, 506, 508, 510
+        const char* key;
+        const char* forExpr;
+    };
+    using namespace std::string_literals;
+    const PoolCase cases[] = {
+        {"key then FOR, FOR start given", "NOME\0VALOR>0\0"s, 5, 8, 0, 5, "NOME", "VALOR>0"},
+        {"key then FOR, pool length at 504", "NOME\0VALOR>0\0"s, 13, 8, 0, 5, "NOME", "VALOR>0"},
+        {"key then FOR, 504 and 508 left zero", "NOME\0VALOR>0\0"s, 0, 8, 0, 5, "NOME", "VALOR>0"},
+        {"no FOR", "NOME\0"s, 5, 1, 0, 5, "NOME", ""},
+        {"FOR first, key after it", "VALOR>0\0NOME\0"s, 0, 8, 8, 5, "NOME", "VALOR>0"},
+        {"FOR apart from the key", "NOME\0\0\0\0VALOR>0\0"s, 8, 8, 0, 5, "NOME", "VALOR>0"},
+        {"words pointing at nothing", "NOME\0"s, 400, 90, 0, 5, "NOME", ""},
+        {"words past the pool", "NOME\0"s, 500, 40, 0, 5, "NOME", ""},
+    };
+    for (const PoolCase& c : cases) {
+        SCOPED_TRACE(c.layout);
+        std::string header = tagHeader(2560, 4, kTagOptions | 0x08, "");
+        header.replace(512, c.pool.size(), c.pool);
+        put16(header, 504, c.forStart);
+        put16(header, 506, c.forLength);
+        put16(header, 508, c.keyStart);
+        put16(header, 510, c.keyLength);
+        Composer f;
+        f.place(0, tagHeader(1024, 10, kDirOptions, ""));
+        f.place(1024, leafPage(3, -1, -1, {{1536, 0, 6, "NOME"}}));
+        f.place(1536, header);
+        f.place(2560, leafPage(3, -1, -1, {{1, 0, 0, "ANA "}}));
+        f.save(dir.file("pool.cdx"));
+        auto file = dbf::openCdx(dir.file("pool.cdx"), false, errors);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->order(0).info().keyExpression, c.key);
+        EXPECT_EQ(file->order(0).info().forExpression, c.forExpr);
+    }
+    EXPECT_TRUE(errors.errors.empty());
+}
