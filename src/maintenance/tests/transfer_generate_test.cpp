@@ -7,7 +7,7 @@
 
 #include "installation_fixture.h"
 #include "maintenance/transfer.h"
-#include "platform/runtime/mem_file.h"
+#include "shared/mem_file.h"
 
 namespace maintenance_test {
 namespace {
@@ -322,7 +322,7 @@ TEST_F(GenerateTest, ASavedUnitThatIsNoNumberOrZeroStartsOnTheDiskette) {
     for (const auto& [value, shown] : cases) {
         rt::MemVars saved;
         saved.setPublic("NTIPMIDIA", value);
-        rt::MEMSAVE({saved, errors_, *os_}, "TipMidia.MEM", "NTIPMIDIA");
+        shared::MEMSAVE({saved, errors_, *os_}, "TipMidia.MEM", "NTIPMIDIA");
         ui_ = {};
         script(true, 2, {"e"});
         maintenance::GERA_ARQ_TRANS(*ctx_);
