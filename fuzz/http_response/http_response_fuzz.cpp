@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.unixSocket = s->server.path();
     std::error_code ec;
     std::filesystem::remove(s->target, ec);
-    const bool kept =
-        launcher::DOWNLOADFILE("http://downloads.example.com.br/executavel.txt", s->target, options);
+    const bool kept = launcher::DOWNLOADFILE("http://downloads.example.com.br/executavel.txt",
+                                             s->target, options);
 
     if (kept && std::filesystem::exists(s->target)) {
         std::ifstream in(s->target, std::ios::binary);

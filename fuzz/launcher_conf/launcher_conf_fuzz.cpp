@@ -4,8 +4,6 @@
 // What the reader keeps must also survive a save and a second reading unchanged.
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -14,13 +12,6 @@
 #include "platform/runtime/config.h"
 
 namespace {
-
-std::string readBack(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct Setup {
     std::string dir = fuzz_support::scratchFolder("fuzz_conf_");
@@ -40,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Saved and read again, the settings are the same: the saved text is stable.
     config.save(s->dir + "/one.conf");
-    const std::string one = readBack(s->dir + "/one.conf");
+    const std::string one = fuzz_support::readFile(s->dir + "/one.conf");
     rt::Config::load(s->dir + "/one.conf").save(s->dir + "/two.conf");
-    if (readBack(s->dir + "/two.conf") != one) std::abort();
+    if (fuzz_support::readFile(s->dir + "/two.conf") != one) std::abort();
 
     try {
         os::DriveTable drives = os::DriveTable::fromConfig(config);

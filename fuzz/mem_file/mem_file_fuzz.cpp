@@ -4,24 +4,11 @@
 // file no longer changes (a second pass folds names that only differ past their 10th byte).
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "fuzz_scratch.h"
 #include "platform/runtime/mem_vars.h"
 #include "shared/mem_file.h"
-
-namespace {
-
-std::string readBack(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static auto* s = new fuzz_support::ScratchSystem("fuzz_mem_");
@@ -39,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         shared::MEMRESTORE({two, s->errors, *s->sys}, "C:\\TWO");
         shared::MEMSAVE({two, s->errors, *s->sys}, "C:\\THREE", "*");
         if (s->errors.errors != before) std::abort();  // MEMSAVE wrote what MEMRESTORE refuses
-        if (readBack(s->dir + "/TWO.mem") != readBack(s->dir + "/THREE.mem")) std::abort();
+        if (fuzz_support::readFile(s->dir + "/TWO.mem") != fuzz_support::readFile(s->dir + "/THREE.mem")) std::abort();
     } catch (const rt::ProgramExit&) {
         // An error that allows only Quit: the run would end here.
     }

@@ -7,11 +7,13 @@
 
 #include "platform/runtime/mem_value.h"
 
-namespace os { class System; }
+namespace os {
+class System;
+}
 namespace rt {
 class ErrorHandler;
 class MemVars;
-}  // namespace shared
+}  // namespace rt
 
 namespace shared {
 

@@ -72,8 +72,8 @@ class UnixAnswerServer {
                 answer = answer_;
             }
             for (size_t done = 0; done < answer.size();) {
-                const ssize_t n = ::send(fd, answer.data() + done, answer.size() - done,
-                                         MSG_NOSIGNAL);
+                const ssize_t n =
+                    ::send(fd, answer.data() + done, answer.size() - done, MSG_NOSIGNAL);
                 if (n <= 0) break;
                 done += size_t(n);
             }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 #include "installation_fixture.h"
@@ -164,6 +165,22 @@ TEST_F(GenerateTest, AFailedArchiverRunNeverOffersTheArchiveOfAnEarlierRun) {
               (std::vector<std::string>{"Atenção|Ocorreu um erro na geração do arquivo."}));
     EXPECT_FALSE(fs::exists(install_ / "TRANBOFF.ARJ"));
     EXPECT_FALSE(fs::exists(install_ / "COPIBOFF.BAT"));
+    EXPECT_FALSE(ui_.mainWindowClosed);
+}
+
+// An archiver that hangs half-way through is ended; what it had written is not offered.
+TEST_F(GenerateTest, AHangingArchiverIsEndedAndItsHalfArchiveNeverOffered) {
+    write(install_ / "A.DBF", "a");
+    write(install_ / "ARJ.EXE", "#!/bin/sh\necho half > \"$3\"\nexec sleep 600\n");
+    fs::permissions(install_ / "ARJ.EXE", fs::perms::owner_all);
+    os_->setArchiverTimeLimit({std::chrono::milliseconds(300), 1024 * 1024});
+    ui_.yesNoAnswers = {true};
+    const auto start = std::chrono::steady_clock::now();
+    maintenance::GERA_ARQ_TRANS(*ctx_);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(stops(),
+              (std::vector<std::string>{"Atenção|Ocorreu um erro na geração do arquivo."}));
+    EXPECT_FALSE(fs::exists(install_ / "TRANBOFF.ARJ"));
     EXPECT_FALSE(ui_.mainWindowClosed);
 }
 

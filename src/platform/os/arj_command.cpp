@@ -105,8 +105,8 @@ int runAdd(const ArjCommand& command, const BatchEnvironment& env, const std::st
     // would take same-named files of other folders a second time).
     bool timedOut = false;
     const int status = runWithFallback(env.workDir, env, [&](const std::string& archiver) {
-        auto result = runBatchProcess({archiver, "a", "-y", archive, "!" + list.path},
-                                      env.workDir, env.pump, limit);
+        auto result = runBatchProcess({archiver, "a", "-y", archive, "!" + list.path}, env.workDir,
+                                      env.pump, limit);
         timedOut = timedOut || result.timedOut;
         return result;
     });

@@ -26,8 +26,7 @@ struct BatchProcessResult {
 // then has `timedOut` set and a non-zero status.
 BatchProcessResult runBatchProcess(const std::vector<std::string>& argv, const std::string& workDir,
                                    const std::function<void()>& pump,
-                                   std::chrono::milliseconds timeLimit,
-                                   bool captureOutput = false);
+                                   std::chrono::milliseconds timeLimit, bool captureOutput = false);
 
 // Time the process group has between SIGTERM and SIGKILL.
 inline constexpr std::chrono::milliseconds kEndGrace{5000};

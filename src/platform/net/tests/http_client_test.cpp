@@ -181,8 +181,8 @@ TEST(HttpClient, ALocalSocketServesTheAnswerWithoutANetwork) {
         server.setAnswer("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello");
         net::HttpOptions options = quick();
         options.unixSocket = server.path();
-        body = net::HttpClient(options).getBody("http://downloads.example.com.br:8080/executavel.txt",
-                                                &result);
+        body = net::HttpClient(options).getBody(
+            "http://downloads.example.com.br:8080/executavel.txt", &result);
         request = server.lastRequest();
     }
     rmdir(folder);

@@ -4,11 +4,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -355,10 +354,10 @@ TEST(ArjSelection, TakesAPathByTheRuleTheGenerationFollows) {
     for (const char* taken : {"CADEMP.DBF", "bil/notas.fpt", "BIL\\ITENS.CDX", "TipMidia.MEM",
                               "TXT/clientes.txt", "A.DB", "a/b/c/CEPS.DBF", "nome com espaco.txt"})
         EXPECT_TRUE(os::arjSelectionTakes(generation, taken)) << taken;
-    for (const char* other : {"ARJ.EXE", "BIL/XBIL.EXE", "IMP.BAT", "run.txt.bat", "SAVE1.DBF",
-                              "BIL/salvados.txt", "CEP.DBF", "arc/cep.cdx", "CEP", ".A.DBF",
-                              ".BIL/A.DBF", "BIL/.A.DBF", "a*b.txt", "TRANBOFF.ARJ", "", "BIL/",
-                              "LOGOEMP.BMP", "A.DBF.EXE"})
+    for (const char* other :
+         {"ARJ.EXE", "BIL/XBIL.EXE", "IMP.BAT", "run.txt.bat", "SAVE1.DBF", "BIL/salvados.txt",
+          "CEP.DBF", "arc/cep.cdx", "CEP", ".A.DBF", ".BIL/A.DBF", "BIL/.A.DBF", "a*b.txt",
+          "TRANBOFF.ARJ", "", "BIL/", "LOGOEMP.BMP", "A.DBF.EXE"})
         EXPECT_FALSE(os::arjSelectionTakes(generation, other)) << other;
     EXPECT_FALSE(os::arjSelectionTakes({{"*.DBF"}, {}, false}, "BIL/A.DBF"));  // no -r
 }
@@ -469,10 +468,10 @@ TEST_F(BatchRunnerTest, HeaderNamesAreReadOnlyFromASoundArchive) {
 TEST(ArjEntry, StaysInsideOnlyWithPlainRelativePaths) {
     for (const char* inside : {"A.DBF", "BIL/A.DBF", "a..b/c", "./A.DBF", "BIL\\A.DBF"})
         EXPECT_TRUE(os::arjEntryStaysInside(inside)) << inside;
-    for (const char* outside : {"../A.DBF", "BIL/../../A.DBF", "..\\A.DBF", "/etc/passwd",
-                                "\\A.DBF", "C:A.DBF", "C:/A.DBF", "BIL/..", "", "A\nB",
-                                ".HIDDEN.TXT", "BIL/.A.DBF", ". ./X", ".. /X", " ../X", "BIL/ . ",
-                                "BIL//A.DBF"})
+    for (const char* outside :
+         {"../A.DBF", "BIL/../../A.DBF", "..\\A.DBF", "/etc/passwd", "\\A.DBF", "C:A.DBF",
+          "C:/A.DBF", "BIL/..", "", "A\nB", ".HIDDEN.TXT", "BIL/.A.DBF", ". ./X", ".. /X", " ../X",
+          "BIL/ . ", "BIL//A.DBF"})
         EXPECT_FALSE(os::arjEntryStaysInside(outside)) << outside;
 }
 
