@@ -293,16 +293,19 @@ BatchProcessResult extractInside(const std::string& archiver, const std::string&
 
     // The names the archiver will write, read from the headers before any outside program runs:
     // a name it would spin on, or anything the archive must not hold, refuses it at once.
-    // An archive that cannot be opened is left to the archiver, which reports it in its own way.
+    // A missing archive is left to the archiver, which reports it in its own way; anything but a
+    // plain file (a pipe would hold the open for ever) is no archive.
+    std::error_code ec;
+    const auto kind = fs::status(archive, ec);
+    if (fs::exists(kind) && !fs::is_regular_file(kind)) return refused;
     std::optional<std::vector<std::string>> stored;
-    if (std::ifstream(archive, std::ios::binary)) {
+    if (fs::is_regular_file(kind)) {
         stored = readArjHeaderNames(archive);
         if (!stored) return refused;
         for (const auto& name : *stored)
             if (!admitted(name)) return refused;
     }
 
-    std::error_code ec;
     const uintmax_t size = fs::file_size(archive, ec);
     const auto limit = env.timeLimit.forBytes(ec ? 0 : size);
     BatchProcessResult listing = runBatchProcess({archiver, "v", "-y", archive}, env.workDir,

@@ -398,6 +398,12 @@ TEST_F(BatchRunnerTest, AnArchiverPastItsTimeLimitIsEndedWithEverythingItStarted
     EXPECT_FALSE(fs::exists(src_ / "A.DBF"));
 }
 
+// Opening a named pipe would wait for a writer for ever, before any time limit runs.
+TEST_F(BatchRunnerTest, ANamedPipeIsNoArchive) {
+    ASSERT_EQ(mkfifo((dst_ / "T.ARJ").c_str(), 0600), 0);
+    EXPECT_EQ(os::runBatchText("ARJ x -y T.ARJ\r\n", envIn(dst_)), os::kArchiveRefused);
+}
+
 TEST(ProcessTimeLimit, GrowsWithTheBytes) {
     const os::ProcessTimeLimit limit;
     EXPECT_EQ(limit.forBytes(0), std::chrono::minutes(2));
