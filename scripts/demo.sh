@@ -23,7 +23,11 @@ mkdir -p "$INST" "$DEMO/c" "$DEMO/config/launcher" "$DEMO/data"
 export XDG_CONFIG_HOME="$DEMO/config"
 export XDG_DATA_HOME="$DEMO/data"
 
-cat > "$XDG_CONFIG_HOME/launcher/launcher.conf" <<CONF
+# Readable by its owner only from the moment it exists, as the launcher writes it: the file may
+# come to hold a mail password.
+(
+  umask 077
+  cat > "$XDG_CONFIG_HOME/launcher/launcher.conf" <<CONF
 [drives]
 C=$DEMO/c
 
@@ -32,6 +36,7 @@ phone=(11) 5555-0100
 fax=(11) 5555-0101
 email=suporte@vordana.com.br
 CONF
+)
 
 # Module programs: each reports where it was started and with which arguments.
 LOG="$DEMO/modulos.log"

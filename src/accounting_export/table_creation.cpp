@@ -5,7 +5,7 @@
 
 #include "accounting_export/export_tables.h"
 #include "platform/context/context.h"
-#include "platform/runtime/mem_file.h"
+#include "shared/mem_file.h"
 
 namespace accounting {
 
@@ -18,7 +18,7 @@ const std::string kCodeFile = "EMPMMQ.MEM";
 // something other than a number there, offers 0.
 rt::Number restoredCode(Context& ctx) {
     ctx.vars.setPrivate(kCodeVar, rt::Number::whole(0));
-    if (ctx.os.fileExists(kCodeFile)) rt::MEMRESTORE({ctx.vars, ctx.errors, ctx.os}, kCodeFile);
+    if (ctx.os.fileExists(kCodeFile)) shared::MEMRESTORE({ctx.vars, ctx.errors, ctx.os}, kCodeFile);
     if (auto v = ctx.vars.get(kCodeVar))
         if (const auto* n = std::get_if<rt::Number>(&*v)) return *n;
     return rt::Number::whole(0);
@@ -50,7 +50,7 @@ std::optional<std::string> CRIARDBFMMQ(Context& ctx) {
     }
     // An unchanged code keeps the form it was saved in; a typed one is a whole number.
     ctx.vars.assign(kCodeVar, code == saved.value ? saved : rt::Number::whole(code));
-    rt::MEMSAVE({ctx.vars, ctx.errors, ctx.os}, kCodeFile, kCodeVar);
+    shared::MEMSAVE({ctx.vars, ctx.errors, ctx.os}, kCodeFile, kCodeVar);
 
     char suffix[8];
     std::snprintf(suffix, sizeof suffix, "%03ld", whole);

@@ -2,13 +2,13 @@
 
 #include "installation_files.h"
 #include "platform/context/context.h"
-#include "platform/runtime/mem_file.h"
+#include "shared/mem_file.h"
 
 namespace launcher {
 
 void refreshWallpaperFiles(Context& ctx) {
     if (!present(ctx.os, "VDMONO.BMP")) return;
-    rt::MEMSAVE({ctx.vars, ctx.errors, ctx.os}, "VELMORA.MEM", "*");
+    shared::MEMSAVE({ctx.vars, ctx.errors, ctx.os}, "VELMORA.MEM", "*");
     if (!present(ctx.os, "VDWALL.BMP") ||
         ctx.os.fileSize("VDWALL.BMP") != ctx.os.fileSize("VDMONO.BMP"))
         copyOrReport(ctx, "VDMONO.BMP", "VDWALL.BMP");

@@ -10,7 +10,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/code_page.h"
 #include "platform/runtime/date.h"
-#include "platform/runtime/mem_file.h"
+#include "shared/mem_file.h"
 
 namespace maintenance {
 
@@ -182,16 +182,16 @@ std::vector<std::string> copyModules(Context& ctx, const std::string& target,
 
 void BACKUPVD(Context& ctx) {
     rt::MemVars::Frame frame(ctx.vars);
-    const rt::MemFileDeps deps{ctx.vars, ctx.errors, ctx.os};
+    const shared::MemFileDeps deps{ctx.vars, ctx.errors, ctx.os};
 
     if (ctx.os.fileExists(kBusyStamp) && datedToday(ctx, kBusyStamp)) {
         ctx.ui.msgStop("O backup está sendo processado em outro computador da rede.", "Atenção");
         return;
     }
-    rt::MEMSAVE(deps, kBusyStamp, "*");
+    shared::MEMSAVE(deps, kBusyStamp, "*");
     const BusyStamp busy(ctx);
 
-    if (ctx.os.fileExists(kFolderSetting)) rt::MEMRESTORE(deps, kFolderSetting);
+    if (ctx.os.fileExists(kFolderSetting)) shared::MEMRESTORE(deps, kFolderSetting);
     // CDIRBKP holds code page 1252 like every settings file; the chooser speaks UTF-8.
     const std::string proposed = hostForm(ctx, rt::ansiToUtf8(ctx.vars.text("CDIRBKP")));
     const std::string answer = ctx.ui.chooseFolder("Informe a pasta de destino", proposed);
@@ -200,7 +200,7 @@ void BACKUPVD(Context& ctx) {
         answer.empty() ? std::string() : ctx.os.systemPath(answer).value_or(std::string());
     ctx.vars.assign("CDIRBKP", rt::utf8ToAnsi(chosen));
     if (chosen.empty()) return;
-    rt::MEMSAVE(deps, kFolderSetting, "CDIRBKP");
+    shared::MEMSAVE(deps, kFolderSetting, "CDIRBKP");
 
     const std::string folder = join(chosen, "BACKUPVD");
     if (!ctx.os.dirExists(folder)) ctx.os.makeDir(folder);
@@ -239,7 +239,7 @@ void BACKUPVD2(Context& ctx) {
 
         copyModules(ctx, kExitFolder, nullptr);  // it has no window to tell what it left out
 
-        rt::MEMSAVE({ctx.vars, ctx.errors, ctx.os}, kExitStamp, "*");
+        shared::MEMSAVE({ctx.vars, ctx.errors, ctx.os}, kExitStamp, "*");
     } catch (...) {
     }
 }

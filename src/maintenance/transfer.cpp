@@ -8,8 +8,8 @@
 #include <variant>
 
 #include "platform/context/context.h"
-#include "platform/runtime/mem_file.h"
 #include "platform/runtime/mem_vars.h"
+#include "shared/mem_file.h"
 #include "transfer_files.h"
 
 namespace maintenance {
@@ -142,12 +142,12 @@ bool offerCopy(Context& ctx, char currentDrive, const std::string& installPath) 
 
     rt::MemVars::Frame frame(ctx.vars);
     ctx.vars.setPrivate(kUnitVar, rt::NoValue{});
-    const rt::MemFileDeps mem{ctx.vars, ctx.errors, ctx.os};
-    if (ctx.os.fileExists(kUnitFile)) rt::MEMRESTORE(mem, kUnitFile);
+    const shared::MemFileDeps mem{ctx.vars, ctx.errors, ctx.os};
+    if (ctx.os.fileExists(kUnitFile)) shared::MEMRESTORE(mem, kUnitFile);
     int unit = startingUnit(ctx);
     ctx.ui.tipoMidia(unit);
     ctx.vars.assign(kUnitVar, rt::Number::whole(unit));
-    rt::MEMSAVE(mem, kUnitFileBase, kUnitVar);
+    shared::MEMSAVE(mem, kUnitFileBase, kUnitVar);
 
     std::string letter;
     if (!checkStorageUnit(ctx, unit, localArchive, letter)) return false;
@@ -218,11 +218,7 @@ void GERA_ARQ_TRANS(Context& ctx) {
         ctx.ui.msgStop("Ocorreu um erro na geração do arquivo.", kAttention);
         return;
     }
-    if (!writeBatch(ctx, kBatch,
-                    {std::string("@ARJ a -y -r ") + kTransferArchive +
-                         " *.DB? *.FPT *.CDX *.MEM *.TXT -xSAVE*.* -xSALVA*.* -xCEP.* -x*.BAT",
-                     "@CLS", "@EXIT"}))
-        return;
+    if (!writeBatch(ctx, kBatch, {kGenerateLine, "@CLS", "@EXIT"})) return;
 
     ctx.ui.waitWindow("Gerando arquivo...", "Aguarde",
                       [&] { ctx.os.runAndWait(kBatchHere, [&ctx] { ctx.ui.processEvents(); }); });

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "platform/context/context.h"
+#include "platform/os/batch_runner.h"
 #include "transfer.h"
 #include "transfer_files.h"
 
@@ -110,9 +111,13 @@ void RESTAURA_ARQ_TRANS(Context& ctx) {
         return;
     if (!writeBatch(ctx, kBatch, {"ARJ x -y -r " + archive, "@CLS", "@EXIT"})) return;
 
+    // An archive holding anything the generation does not take (a program that the next run
+    // would start, a batch file) is refused whole; an archiver that hangs is ended. Either
+    // way the run fails, and the archive is kept.
     int status = -1;
     ctx.ui.waitWindow("Restaurando arquivo...", "Aguarde", [&] {
-        status = ctx.os.runAndWait(kBatchHere, [&ctx] { ctx.ui.processEvents(); });
+        status = os::runBatch(
+            ctx.os, kBatchHere, [&ctx] { ctx.ui.processEvents(); }, generatedFiles());
     });
     ctx.os.deleteFile(kBatch);
 

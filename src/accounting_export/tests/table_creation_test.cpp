@@ -9,7 +9,7 @@
 
 #include "accounting_export/export_tables.h"
 #include "export_installation.h"
-#include "platform/runtime/mem_file.h"
+#include "shared/mem_file.h"
 
 namespace accounting_test {
 namespace {

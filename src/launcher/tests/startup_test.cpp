@@ -11,7 +11,7 @@
 #include "company_register_file.h"
 #include "installation_fixture.h"
 #include "platform/os/share_lock.h"
-#include "platform/runtime/mem_file.h"
+#include "shared/mem_file.h"
 #include "recording_window.h"
 
 namespace launcher_test {
@@ -177,7 +177,7 @@ TEST(Startup, WallpaperRefreshFromVdmono) {
         ASSERT_TRUE(fs::exists(inst.dir() / "VELMORA.MEM"));
         rt::MemVars read;
         rt::MemVars::Frame frame(read);
-        ASSERT_TRUE(rt::MEMRESTORE({read, inst.ctx().errors, inst.ctx().os}, "VELMORA.MEM"));
+        ASSERT_TRUE(shared::MEMRESTORE({read, inst.ctx().errors, inst.ctx().os}, "VELMORA.MEM"));
         EXPECT_EQ(describe(read.get("OMAINIMAGE")), "false");
         EXPECT_EQ(describe(read.get("LKRIX")), "false");
         EXPECT_EQ(describe(read.get("CDIRBKP")), "text:");

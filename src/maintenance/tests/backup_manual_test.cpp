@@ -12,7 +12,7 @@
 #include "backup_installation.h"
 #include "maintenance/backup.h"
 #include "platform/runtime/code_page.h"
-#include "platform/runtime/mem_file.h"
+#include "shared/mem_file.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ TEST_F(ManualBackup, CopiesTheSelectedTablesUnderTheirAliasWithMemosAndWithoutDe
 
     // The chosen folder is remembered for the next backup, on any workstation.
     in.vars.setPublic("CDIRBKP", std::string());
-    ASSERT_TRUE(rt::MEMRESTORE({in.vars, in.errors, *in.system}, "DIRBKP.MEM"));
+    ASSERT_TRUE(shared::MEMRESTORE({in.vars, in.errors, *in.system}, "DIRBKP.MEM"));
     EXPECT_EQ(in.vars.text("CDIRBKP"), chosen);
 }
 
@@ -162,7 +162,7 @@ TEST_F(ManualBackup, BusyStampOfTodayRefusesAndOneOfYesterdayIsRewritten) {
 TEST_F(ManualBackup, EveryEarlyEndRemovesTheStamp) {
     // A folder chosen earlier, kept in DIRBKP.MEM.
     in.vars.setPublic("CDIRBKP", std::string("Z:\\ANTES"));
-    rt::MEMSAVE({in.vars, in.errors, *in.system}, "DIRBKP.MEM", "CDIRBKP");
+    shared::MEMSAVE({in.vars, in.errors, *in.system}, "DIRBKP.MEM", "CDIRBKP");
     in.vars.setPublic("CDIRBKP", std::string());
     const std::string setting = Installation::readHost(in.host("DIRBKP.MEM"));
 
@@ -228,7 +228,7 @@ TEST_F(ManualBackup, TheFolderChooserSpeaksHostPathsBothWays) {
         SCOPED_TRACE(c.saved);
         in.ui.calls.clear();
         in.vars.setPublic("CDIRBKP", rt::utf8ToAnsi(c.saved));
-        rt::MEMSAVE({in.vars, in.errors, *in.system}, "DIRBKP.MEM", "CDIRBKP");
+        shared::MEMSAVE({in.vars, in.errors, *in.system}, "DIRBKP.MEM", "CDIRBKP");
         in.vars.setPublic("CDIRBKP", std::string());
         in.ui.folderAnswers.push_back("");
         maintenance::BACKUPVD(*in.ctx);
@@ -259,7 +259,7 @@ TEST_F(ManualBackup, TheFolderChooserSpeaksHostPathsBothWays) {
             << waits[0].text;
         EXPECT_TRUE(Installation::isFile(a.host + "/BACKUPVD/BIL/CLIENTES.DBF"));
         in.vars.setPublic("CDIRBKP", std::string());
-        ASSERT_TRUE(rt::MEMRESTORE({in.vars, in.errors, *in.system}, "DIRBKP.MEM"));
+        ASSERT_TRUE(shared::MEMRESTORE({in.vars, in.errors, *in.system}, "DIRBKP.MEM"));
         EXPECT_EQ(in.vars.text("CDIRBKP"), rt::utf8ToAnsi(a.system));
     }
 }

@@ -3,11 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 #include "installation_fixture.h"
 #include "maintenance/transfer.h"
-#include "platform/runtime/mem_file.h"
+#include "shared/mem_file.h"
 
 namespace maintenance_test {
 namespace {
@@ -167,6 +168,22 @@ TEST_F(GenerateTest, AFailedArchiverRunNeverOffersTheArchiveOfAnEarlierRun) {
     EXPECT_FALSE(ui_.mainWindowClosed);
 }
 
+// An archiver that hangs half-way through is ended; what it had written is not offered.
+TEST_F(GenerateTest, AHangingArchiverIsEndedAndItsHalfArchiveNeverOffered) {
+    write(install_ / "A.DBF", "a");
+    write(install_ / "ARJ.EXE", "#!/bin/sh\necho half > \"$3\"\nexec sleep 600\n");
+    fs::permissions(install_ / "ARJ.EXE", fs::perms::owner_all);
+    os_->setArchiverTimeLimit({std::chrono::milliseconds(300), 1024 * 1024});
+    ui_.yesNoAnswers = {true};
+    const auto start = std::chrono::steady_clock::now();
+    maintenance::GERA_ARQ_TRANS(*ctx_);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(stops(),
+              (std::vector<std::string>{"Atenção|Ocorreu um erro na geração do arquivo."}));
+    EXPECT_FALSE(fs::exists(install_ / "TRANBOFF.ARJ"));
+    EXPECT_FALSE(ui_.mainWindowClosed);
+}
+
 TEST_F(GenerateTest, StorageUnitChecksStopAtTheFirstFailure) {
     makeSource();
     struct Case {
@@ -322,7 +339,7 @@ TEST_F(GenerateTest, ASavedUnitThatIsNoNumberOrZeroStartsOnTheDiskette) {
     for (const auto& [value, shown] : cases) {
         rt::MemVars saved;
         saved.setPublic("NTIPMIDIA", value);
-        rt::MEMSAVE({saved, errors_, *os_}, "TipMidia.MEM", "NTIPMIDIA");
+        shared::MEMSAVE({saved, errors_, *os_}, "TipMidia.MEM", "NTIPMIDIA");
         ui_ = {};
         script(true, 2, {"e"});
         maintenance::GERA_ARQ_TRANS(*ctx_);

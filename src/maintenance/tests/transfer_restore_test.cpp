@@ -1,5 +1,7 @@
 // Restore of the transfer archive: the choice of the archive, paths that cannot stand on the
 // batch line, and archives the archiver cannot or must not extract.
+#include <chrono>
+
 #include "installation_fixture.h"
 #include "maintenance/transfer.h"
 #include "platform/os/batch_runner.h"
@@ -11,10 +13,12 @@ class RestoreTest : public InstallationTest {
   protected:
     // An archive of `files` made by the real archiver in a scratch folder.
     fs::path makeArchive(const std::map<std::string, std::string>& files,
-                         const std::string& name = "TRANBOFF.ARJ") {
+                         const std::string& name = "TRANBOFF.ARJ",
+                         const std::string& executable = "") {
         const fs::path scratch = base_ / "scratch";
         fs::remove_all(scratch);
         for (const auto& [file, data] : files) write(scratch / file, data);
+        if (!executable.empty()) fs::permissions(scratch / executable, fs::perms::owner_all);
         os::BatchEnvironment env;
         env.workDir = scratch.string();
         env.hostPath = [scratch](const std::string& p) { return (scratch / p).string(); };
@@ -135,6 +139,85 @@ TEST_F(RestoreTest, AFailedExtractionKeepsTheArchiveAndTellsTheUser) {
         EXPECT_EQ(read(install_ / "A.TXT"), "mine");
         EXPECT_FALSE(fs::exists(driveC_ / "B.TXT"));
         EXPECT_FALSE(fs::exists(install_ / "B.TXT"));
+    }
+}
+
+// What a transfer archive never holds: each archive below holds a new A.DBF beside one entry the
+// generation would not have taken, and is refused whole, at once, with nothing written.
+TEST_F(RestoreTest, AnArchiveHoldingWhatTheGenerationNeverTakesIsRefusedWhole) {
+    putDosArchiver(install_);
+    const std::string installedArchiver = read(install_ / "ARJ.EXE");
+    struct Case {
+        std::string file;     // as made in the scratch folder
+        std::string renamed;  // its name in the archive, when the archiver would not make it
+        bool executable;
+    };
+    const std::vector<Case> cases = {
+        {"XRJ.EXE", "ARJ.EXE", true},  // would replace the archiver the next restore runs
+        {"BIL/XBIL.EXE", "", true},
+        {"IMP.BAT", "", false},
+        {"SAVE1.DBF", "", false},
+        {"STK/CEP.CDX", "", false},
+        {"LOGOEMP.BMP", "", false},
+        {"AHIDDEN.TXT", ".HIDDEN.TXT", false},  // Debian's arj would spin on it for ever
+        {"BIL/X.DBF", ". ./X.DBF", false},
+    };
+    write(install_ / "A.DBF", "mine");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + " " + c.renamed);
+        const fs::path archive = makeArchive({{"A.DBF", "new"}, {c.file, "#!/bin/sh\n"}}, "x.arj",
+                                             c.executable ? c.file : "");
+        if (!c.renamed.empty()) ASSERT_EQ(arj_craft::renameEntries(archive, c.file, c.renamed), 1);
+        fs::rename(archive, install_ / "TRANBOFF.ARJ");
+        ui_ = {};
+        ui_.yesNoAnswers = {true, true};
+        const auto start = std::chrono::steady_clock::now();
+        maintenance::RESTAURA_ARQ_TRANS(*ctx_);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(stops(), std::vector<std::string>{
+                               "Ocorreu um erro na restauração do arquivo TRANBOFF.ARJ. O "
+                               "arquivo de transferência foi mantido."});
+        EXPECT_FALSE(ui_.mainWindowClosed);
+        EXPECT_TRUE(fs::exists(install_ / "TRANBOFF.ARJ"));
+        EXPECT_EQ(read(install_ / "A.DBF"), "mine");
+        EXPECT_EQ(read(install_ / "ARJ.EXE"), installedArchiver);
+        auto left = arj_craft::tree(install_);
+        EXPECT_EQ(left.size(), 3u);  // ARJ.EXE, A.DBF, TRANBOFF.ARJ: nothing else written
+        fs::remove(install_ / "TRANBOFF.ARJ");
+    }
+}
+
+// The installation's own archiver misbehaving: one that hangs is ended after its time limit,
+// one that prints a count of 20 digits gives a refused archive, not an exception.
+TEST_F(RestoreTest, AnArchiverThatHangsOrPrintsNonsenseFailsTheExtraction) {
+    const std::string listingHead =
+        "Processing archive: TRANBOFF.ARJ\n"
+        "------------ ---------- ---------- ----- -----------------\n"
+        "001) A.DBF\n"
+        "------------ ---------- ---------- -----\n";
+    const std::string archivers[] = {
+        "#!/bin/sh\nexec sleep 600\n",
+        "#!/bin/sh\n[ \"$1\" = v ] || exit 0\nprintf '" + listingHead +
+            "12345678901234567890 files  3  3 1.000\\n'\n",
+    };
+    os_->setArchiverTimeLimit({std::chrono::milliseconds(500), 1024 * 1024});
+    for (const auto& script : archivers) {
+        SCOPED_TRACE(script);
+        write(install_ / "ARJ.EXE", script);
+        fs::permissions(install_ / "ARJ.EXE", fs::perms::owner_all);
+        fs::rename(makeArchive({{"A.DBF", "new"}}), install_ / "TRANBOFF.ARJ");
+        ui_ = {};
+        ui_.yesNoAnswers = {true, true};
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_NO_THROW(maintenance::RESTAURA_ARQ_TRANS(*ctx_));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(stops(), std::vector<std::string>{
+                               "Ocorreu um erro na restauração do arquivo TRANBOFF.ARJ. O "
+                               "arquivo de transferência foi mantido."});
+        EXPECT_TRUE(fs::exists(install_ / "TRANBOFF.ARJ"));
+        EXPECT_FALSE(fs::exists(install_ / "A.DBF"));
+        EXPECT_FALSE(fs::exists(install_ / "RESTBOFF.BAT"));
+        fs::remove(install_ / "TRANBOFF.ARJ");
     }
 }
 

@@ -129,6 +129,8 @@ HttpResult HttpClient::get(const std::string& url,
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+    if (!options_.unixSocket.empty())
+        curl_easy_setopt(c, CURLOPT_UNIX_SOCKET_PATH, options_.unixSocket.c_str());
 
     CURLcode code = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);

@@ -15,6 +15,10 @@ struct HttpOptions {
     // No byte for this long ends the transfer: a server that accepts and never answers must
     // not hold the launcher for ever.
     std::chrono::milliseconds idleTimeout{30000};
+    // The path of a local (Unix domain) socket on which the server listens, used in place of
+    // connecting to the address's host, which is then only named on the Host line. Lets tests
+    // and the fuzz target serve an answer without a network. Empty: connect as usual.
+    std::string unixSocket;
 };
 
 struct HttpResult {

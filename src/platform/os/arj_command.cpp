@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <system_error>
 
 #include "arj_extract.h"
@@ -48,6 +49,28 @@ int runWithFallback(const std::string& workDir, const BatchEnvironment& env,
     return result.started ? result.status : kBatchCommandNotFound;
 }
 
+// The archiver's own temporary files ("ARJTEMP.$00") in `dir`: a killed archiver leaves its
+// half-made archive under such a name.
+std::set<std::string> archiverTemporaries(const fs::path& dir) {
+    std::set<std::string> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (upperAscii(name).rfind("ARJTEMP.$", 0) == 0) out.insert(name);
+    }
+    return out;
+}
+
+uint64_t totalSize(const std::string& root, const std::vector<std::string>& files) {
+    uint64_t total = 0;
+    for (const auto& f : files) {
+        std::error_code ec;
+        const auto size = fs::file_size(fs::path(root) / f, ec);
+        if (!ec) total += size;
+    }
+    return total;
+}
+
 // A list file outside the working folder, so that it never lands in the archive.
 struct ListFile {
     std::string path;
@@ -70,12 +93,29 @@ int runAdd(const ArjCommand& command, const BatchEnvironment& env, const std::st
     ::close(fd);
     if (!ok) return 5;  // the archiver's own "write error"
 
+    // An archiver that has to be ended must not leave a half-made archive that the next step
+    // would take for a whole one: what the run created is removed again.
+    std::error_code ec2;
+    const bool archiveExisted = fs::exists(fs::symlink_status(archive, ec2));
+    const fs::path archiveDir = fs::path(archive).parent_path();
+    const auto temporariesBefore = archiverTemporaries(archiveDir);
+    const auto limit = env.timeLimit.forBytes(totalSize(env.workDir, files));
+
     // The list names every file with its path, so the archiver itself must not recurse (it
     // would take same-named files of other folders a second time).
-    return runWithFallback(env.workDir, env, [&](const std::string& archiver) {
-        return runBatchProcess({archiver, "a", "-y", archive, "!" + list.path}, env.workDir,
-                               env.pump);
+    bool timedOut = false;
+    const int status = runWithFallback(env.workDir, env, [&](const std::string& archiver) {
+        auto result = runBatchProcess({archiver, "a", "-y", archive, "!" + list.path}, env.workDir,
+                                      env.pump, limit);
+        timedOut = timedOut || result.timedOut;
+        return result;
     });
+    if (timedOut) {
+        if (!archiveExisted) fs::remove(archive, ec2);
+        for (const auto& name : archiverTemporaries(archiveDir))
+            if (!temporariesBefore.count(name)) fs::remove(archiveDir / name, ec2);
+    }
+    return status;
 }
 
 }  // namespace
@@ -140,7 +180,7 @@ int runArjCommand(const ArjCommand& command, const BatchEnvironment& env) {
 
     if (command.command == 'A') return runAdd(command, env, archive);
     return runWithFallback(env.workDir, env, [&](const std::string& archiver) {
-        return extractInside(archiver, archive, env.workDir, env.pump);
+        return extractInside(archiver, archive, env);
     });
 }
 

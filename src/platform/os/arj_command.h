@@ -29,7 +29,9 @@ std::string chooseArchiver(const std::string& workDir, const std::string& fallba
 
 // Runs the line and returns the archiver's exit status, kBatchCommandNotFound when no archiver
 // could be started, or kArchiveRefused for an archive whose entries would land outside the
-// working folder (nothing of it is then written).
+// working folder or that holds what env.extractOnly does not take (nothing of it is then
+// written). An archiver that outlives env.timeLimit is ended and its status is non-zero; an
+// archive it was making is then removed.
 int runArjCommand(const ArjCommand& command, const BatchEnvironment& env);
 
 inline constexpr int kArchiveRefused = 2;  // the archiver's own "fatal error"

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "arj_command.h"
+#include "batch_runner.h"
 
 namespace os {
 
@@ -47,12 +48,38 @@ bool isSeparator(std::string_view line) {
     return line.rfind("------------ ----------", 0) == 0;
 }
 
-// "123) name" -> 123 and name.
-std::optional<std::pair<unsigned long, std::string_view>> entryLine(std::string_view line) {
+// The archiver prints its counts in at most this many digits; a longer number is no listing
+// the archiver made, and is refused rather than converted.
+constexpr size_t kMaxCountDigits = 9;
+
+size_t leadingDigits(std::string_view text) {
     size_t i = 0;
-    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
-    if (i == 0 || i > 9 || line.substr(i, 2) != ") ") return std::nullopt;
-    return std::make_pair(std::stoul(std::string(line.substr(0, i))), line.substr(i + 2));
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    return i;
+}
+
+// The number of a run of 1 to kMaxCountDigits digits; nothing for any other text.
+std::optional<unsigned long> smallCount(std::string_view digits) {
+    if (digits.empty() || digits.size() > kMaxCountDigits) return std::nullopt;
+    unsigned long value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<unsigned long>(c - '0');
+    }
+    return value;
+}
+
+enum class EntryLine { NotAnEntry, Entry, Unreadable };
+
+// "123) name" -> 123 and name.
+EntryLine entryLine(std::string_view line, unsigned long& number, std::string_view& name) {
+    const size_t digits = leadingDigits(line);
+    if (digits == 0 || line.substr(digits, 2) != ") ") return EntryLine::NotAnEntry;
+    const auto value = smallCount(line.substr(0, digits));
+    if (!value) return EntryLine::Unreadable;
+    number = *value;
+    name = line.substr(digits + 2);
+    return EntryLine::Entry;
 }
 
 // The existing entry of `dir` named `name` without regard to case (the exact name first), or
@@ -113,6 +140,26 @@ bool moveTree(const fs::path& from, const fs::path& to) {
     return ok && !ec;
 }
 
+// Whether every file under `dir` is one the selection takes, with nothing else there: no link,
+// no special file, no folder without such a file.
+bool holdsOnly(const fs::path& dir, const ArjSelection& selection, const std::string& prefix = "") {
+    std::error_code ec;
+    bool any = false;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code sec;
+        const auto status = it->symlink_status(sec);
+        const std::string name = prefix + it->path().filename().string();
+        if (sec) return false;
+        if (fs::is_directory(status)) {
+            if (!holdsOnly(it->path(), selection, name + "/")) return false;
+        } else if (!fs::is_regular_file(status) || !arjSelectionTakes(selection, name)) {
+            return false;
+        }
+        any = true;
+    }
+    return !ec && (any || prefix.empty());
+}
+
 // Layout of an ARJ header: the id 60 EA, the basic header's size (little-endian, 0 for the end
 // marker), the basic header, its CRC-32, then extended headers (size, data, CRC-32) up to one of
 // size 0. In the basic header: byte 0 the size of its fixed part, after which the name and the
@@ -121,6 +168,16 @@ bool moveTree(const fs::path& from, const fs::path& to) {
 constexpr size_t kArjMaxBasicHeader = 2600;
 constexpr size_t kArjMinFixedPart = 30;
 constexpr size_t kArjCompressedSizeAt = 12;
+
+// One folder or file name of an entry. Refused: a name beginning with a dot ("..", and hidden
+// names, on which Debian's arj spins for ever while extracting) and a name of dots and blanks
+// only (".. " and " .." are ".." once Windows drops trailing dots and blanks). A lone "." step
+// ("./A.DBF") stays where it is and is let through.
+bool plainComponent(std::string_view name) {
+    if (name == ".") return true;
+    if (!name.empty() && name.front() == '.') return false;
+    return name.find_first_not_of(". ") != std::string_view::npos;
+}
 
 uint32_t crc32(const std::string& data) {
     uint32_t crc = 0xFFFFFFFFu;
@@ -191,20 +248,22 @@ std::optional<std::vector<std::string>> parseArjListing(std::string_view listing
 
     std::vector<std::string> names;
     for (size_t i = separators[0] + 1; i < separators[1]; ++i) {
-        auto entry = entryLine(all[i]);
-        if (!entry) continue;
-        if (entry->first != names.size() + 1) return std::nullopt;
-        names.emplace_back(entry->second);
+        unsigned long number = 0;
+        std::string_view name;
+        const EntryLine kind = entryLine(all[i], number, name);
+        if (kind == EntryLine::NotAnEntry) continue;
+        if (kind == EntryLine::Unreadable || number != names.size() + 1) return std::nullopt;
+        names.emplace_back(name);
     }
     // Footer: "     4 files ..." (the count of entries).
     std::string_view footer = all[separators[1] + 1];
     size_t i = 0;
     while (i < footer.size() && footer[i] == ' ') ++i;
-    size_t digits = i;
-    while (digits < footer.size() && std::isdigit(static_cast<unsigned char>(footer[digits])))
-        ++digits;
-    if (digits == i || footer.substr(digits, 5) != " file") return std::nullopt;
-    if (std::stoul(std::string(footer.substr(i, digits - i))) != names.size()) return std::nullopt;
+    footer.remove_prefix(i);
+    const size_t digits = leadingDigits(footer);
+    if (footer.substr(digits, 5) != " file") return std::nullopt;
+    const auto count = smallCount(footer.substr(0, digits));
+    if (!count || *count != names.size()) return std::nullopt;
     return names;
 }
 
@@ -216,43 +275,63 @@ bool arjEntryStaysInside(std::string_view name) {
     while (start <= name.size()) {
         size_t end = name.find_first_of("/\\", start);
         if (end == std::string_view::npos) end = name.size();
-        if (name.substr(start, end - start) == "..") return false;
+        if (!plainComponent(name.substr(start, end - start))) return false;
         start = end + 1;
     }
     return true;
 }
 
 BatchProcessResult extractInside(const std::string& archiver, const std::string& archive,
-                                 const std::string& workDir, const std::function<void()>& pump) {
-    BatchProcessResult listing = runBatchProcess({archiver, "v", "-y", archive}, workDir, pump,
-                                                 /*captureOutput=*/true);
-    if (!listing.started || listing.status != 0) return listing;
-
+                                 const BatchEnvironment& env) {
     BatchProcessResult refused;
     refused.started = true;
     refused.status = kArchiveRefused;
-    const auto names = parseArjListing(listing.output);
-    if (!names) return refused;
-    for (const auto& name : *names)
-        if (!arjEntryStaysInside(name)) return refused;
-    // The listing prints a name holding a line break over two lines, and the second cannot be
-    // told from other output: the names the archiver will write are read from the headers.
-    const auto stored = readArjHeaderNames(archive);
-    if (!stored || stored->size() != names->size()) return refused;
-    for (const auto& name : *stored)
-        if (!arjEntryStaysInside(name)) return refused;
+    auto admitted = [&env](const std::string& name) {
+        return arjEntryStaysInside(name) &&
+               (!env.extractOnly || arjSelectionTakes(*env.extractOnly, name));
+    };
 
-    std::string pattern = (fs::path(workDir) / ".arjx-XXXXXX").string();
+    // The names the archiver will write, read from the headers before any outside program runs:
+    // a name it would spin on, or anything the archive must not hold, refuses it at once.
+    // A missing archive is left to the archiver, which reports it in its own way; anything but a
+    // plain file (a pipe would hold the open for ever) is no archive.
+    std::error_code ec;
+    const auto kind = fs::status(archive, ec);
+    if (fs::exists(kind) && !fs::is_regular_file(kind)) return refused;
+    std::optional<std::vector<std::string>> stored;
+    if (fs::is_regular_file(kind)) {
+        stored = readArjHeaderNames(archive);
+        if (!stored) return refused;
+        for (const auto& name : *stored)
+            if (!admitted(name)) return refused;
+    }
+
+    const uintmax_t size = fs::file_size(archive, ec);
+    const auto limit = env.timeLimit.forBytes(ec ? 0 : size);
+    BatchProcessResult listing = runBatchProcess({archiver, "v", "-y", archive}, env.workDir,
+                                                 env.pump, limit, /*captureOutput=*/true);
+    if (!listing.started || listing.status != 0) return listing;
+    // The listing is what the archiver itself makes of the archive: it must agree.
+    const auto names = parseArjListing(listing.output);
+    if (!stored || !names || names->size() != stored->size()) return refused;
+    for (const auto& name : *names)
+        if (!admitted(name)) return refused;
+
+    std::string pattern = (fs::path(env.workDir) / ".arjx-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
         refused.status = kWriteError;
         return refused;
     }
     const fs::path staging(pattern);
     BatchProcessResult result =
-        runBatchProcess({archiver, "x", "-y", archive}, staging.string(), pump);
-    if (result.started && result.status == 0 && !moveTree(staging, workDir))
-        result.status = kWriteError;
-    std::error_code ec;
+        runBatchProcess({archiver, "x", "-y", archive}, staging.string(), env.pump, limit);
+    if (result.started && result.status == 0) {
+        // What the archiver really wrote is checked again before anything is put in place.
+        if (env.extractOnly && !holdsOnly(staging, *env.extractOnly))
+            result.status = kArchiveRefused;
+        else if (!moveTree(staging, env.workDir))
+            result.status = kWriteError;
+    }
     fs::remove_all(staging, ec);
     return result;
 }

@@ -60,6 +60,10 @@ bool anyMatches(const std::vector<std::string>& masks, std::string_view name) {
     return false;
 }
 
+bool takesFileNamed(const ArjSelection& selection, std::string_view name) {
+    return anyMatches(selection.masks, name) && !anyMatches(selection.excludes, name);
+}
+
 }  // namespace
 
 bool dosMaskMatches(std::string_view mask, std::string_view name) {
@@ -114,14 +118,24 @@ std::vector<std::string> selectArjFiles(const std::string& root, const ArjSelect
                     pending.emplace_back(it->path(), prefix + name + "/");
                 continue;
             }
-            if (!fs::is_regular_file(status)) continue;
-            if (!anyMatches(selection.masks, name) || anyMatches(selection.excludes, name))
-                continue;
+            if (!fs::is_regular_file(status) || !takesFileNamed(selection, name)) continue;
             out.push_back(prefix + name);
         }
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+bool arjSelectionTakes(const ArjSelection& selection, std::string_view relativePath) {
+    size_t start = 0;
+    for (;;) {
+        const size_t end = relativePath.find_first_of("/\\", start);
+        const std::string_view name = relativePath.substr(start, end - start);
+        if (!listable(name)) return false;
+        if (end == std::string_view::npos) return takesFileNamed(selection, name);
+        if (!selection.recurse) return false;
+        start = end + 1;
+    }
 }
 
 }  // namespace os

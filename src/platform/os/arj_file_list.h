@@ -29,4 +29,10 @@ struct ArjSelection {
 std::vector<std::string> selectArjFiles(const std::string& root, const ArjSelection& selection,
                                         const std::string& archiveHostPath);
 
+// Whether the selection would take a file at `relativePath` ("BIL/CADEMP.DBF"; a backslash also
+// separates folders) by the rule selectArjFiles follows: every folder name one it descends into
+// (only under -r), the base name taken by a mask and by no -x mask, and no name hidden or
+// holding what a list file cannot carry. An archive holding anything else was not made by it.
+bool arjSelectionTakes(const ArjSelection& selection, std::string_view relativePath);
+
 }  // namespace os

@@ -13,7 +13,7 @@ namespace os {
 namespace fs = std::filesystem;
 
 int runBatch(const System& system, const std::string& batchPath,
-             const std::function<void()>& pump) {
+             const std::function<void()>& pump, const std::optional<ArjSelection>& extractOnly) {
     std::string host;
     try {
         host = system.hostPath(batchPath);
@@ -32,6 +32,8 @@ int runBatch(const System& system, const std::string& batchPath,
     env.workDir = system.hostCurrentDir();
     env.hostPath = [&system](const std::string& p) { return system.hostPath(p); };
     env.pump = pump;
+    env.timeLimit = system.archiverTimeLimit();
+    env.extractOnly = extractOnly;
     return runBatchText(text.str(), env);
 }
 

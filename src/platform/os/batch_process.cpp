@@ -1,6 +1,7 @@
 #include "batch_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,10 +35,22 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     return out;
 }
 
+// Whether the child has ended, without reaping it: while it stays a zombie its process group id
+// cannot be taken by a new process, so the group can still be signalled safely.
+bool hasEnded(pid_t pid) {
+    siginfo_t info{};
+    for (;;) {
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
+            return info.si_pid == pid;
+        if (errno != EINTR) return true;
+    }
+}
+
 }  // namespace
 
 BatchProcessResult runBatchProcess(const std::vector<std::string>& argv, const std::string& workDir,
-                                   const std::function<void()>& pump, bool captureOutput) {
+                                   const std::function<void()>& pump,
+                                   std::chrono::milliseconds timeLimit, bool captureOutput) {
     BatchProcessResult result;
     if (argv.empty()) return result;
 
@@ -64,9 +77,16 @@ BatchProcessResult runBatchProcess(const std::vector<std::string>& argv, const s
     auto argp = pointers(args);
     auto envp = pointers(env);
 
+    // A group of its own, so that whatever the program starts ends with it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argp.data(), envp.data());
+    int rc = posix_spawn(&pid, args[0].c_str(), &actions, &attributes, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (rc != 0) {
         result.notExecutable = (rc == ENOEXEC);
         if (capture) std::fclose(capture);
@@ -74,16 +94,30 @@ BatchProcessResult runBatchProcess(const std::vector<std::string>& argv, const s
     }
     result.started = true;
 
-    int wstatus = 0;
-    for (;;) {
-        pid_t done = waitpid(pid, &wstatus, WNOHANG);
-        if (done == pid) break;
-        if (done < 0 && errno != EINTR) {
-            wstatus = -1;
-            break;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + timeLimit;
+    auto killAt = Clock::time_point::max();
+    while (!hasEnded(pid)) {
+        const auto now = Clock::now();
+        if (!result.timedOut && now >= deadline) {
+            result.timedOut = true;
+            ::kill(-pid, SIGTERM);
+            killAt = now + kEndGrace;
+        } else if (now >= killAt) {
+            ::kill(-pid, SIGKILL);
+            killAt = Clock::time_point::max();
         }
         if (pump) pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // The group leader has ended; what it started and left behind goes with it.
+    if (result.timedOut) ::kill(-pid, SIGKILL);
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, 0) < 0) {
+        if (errno != EINTR) {
+            wstatus = -1;
+            break;
+        }
     }
     if (wstatus == -1)
         result.status = -1;
@@ -91,6 +125,8 @@ BatchProcessResult runBatchProcess(const std::vector<std::string>& argv, const s
         result.status = WEXITSTATUS(wstatus);
     else if (WIFSIGNALED(wstatus))
         result.status = 128 + WTERMSIG(wstatus);
+    // An archiver that cleaned up after SIGTERM exits with its own status, which may be 0.
+    if (result.timedOut && result.status == 0) result.status = 128 + SIGTERM;
 
     if (capture) {
         std::rewind(capture);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "drive_table.h"
+#include "process_time_limit.h"
 
 namespace rt {
 struct NetworkError;
@@ -102,6 +103,9 @@ class System {
     // Reads [programs] viewer= and exe_runner= of launcher.conf (the viewer defaults to
     // xdg-open).
     void configure(const rt::Config& config);
+    // How long the archiver of a batch file may run (tests shorten it).
+    void setArchiverTimeLimit(ProcessTimeLimit limit) { archiverTimeLimit_ = limit; }
+    const ProcessTimeLimit& archiverTimeLimit() const { return archiverTimeLimit_; }
 
   private:
     // The host argument vector for a command line, or nothing when no program would run.
@@ -113,6 +117,7 @@ class System {
     std::string launcherDir_;
     std::string exeRunner_;
     std::string textViewer_;
+    ProcessTimeLimit archiverTimeLimit_;
 };
 
 }  // namespace os

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "support/raw_http_server.h"
+#include "support/unix_answer_server.h"
 
 using testing_support::RawHttpServer;
 
@@ -166,6 +167,31 @@ TEST(HttpClient, HostLineNamesTheHostWithoutPort) {
     EXPECT_EQ(net::HttpClient::hostOf("http://[::1]:81/x"), "[::1]");
     EXPECT_EQ(net::HttpClient::hostOf("ftp://example.com/x"), "");
     EXPECT_EQ(net::HttpClient::hostOf("nonsense"), "");
+}
+
+// The seam the fuzz target uses: an answer served on a local socket, no network involved; the
+// request is the same as over TCP.
+TEST(HttpClient, ALocalSocketServesTheAnswerWithoutANetwork) {
+    char folder[] = "/tmp/httpXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    net::HttpResult result;
+    std::string body, request;
+    {
+        testing_support::UnixAnswerServer server(std::string(folder) + "/server");
+        server.setAnswer("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello");
+        net::HttpOptions options = quick();
+        options.unixSocket = server.path();
+        body = net::HttpClient(options).getBody(
+            "http://downloads.example.com.br:8080/executavel.txt", &result);
+        request = server.lastRequest();
+    }
+    rmdir(folder);
+    EXPECT_EQ(body, "hello");
+    EXPECT_TRUE(result.complete) << result.error;
+    EXPECT_EQ(result.status, 200);
+    EXPECT_EQ(request,
+              "GET /executavel.txt HTTP/1.1\r\nHost: downloads.example.com.br\r\nUser-agent: "
+              "Mozilla/3.0 compatible\r\nConnection: close\r\n\r\n");
 }
 
 }  // namespace

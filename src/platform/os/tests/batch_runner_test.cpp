@@ -4,11 +4,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -52,6 +54,8 @@ class BatchRunnerTest : public ::testing::Test {
             std::replace(host.begin(), host.end(), '\\', '/');
             return host.front() == '/' ? host : (dir / host).string();
         };
+        // An archiver that hangs fails its test in seconds, not in minutes.
+        env.timeLimit.base = std::chrono::seconds(20);
         return env;
     }
 
@@ -282,6 +286,8 @@ TEST_F(BatchRunnerTest, EntriesThatWouldLandOutsideAreNeverWritten) {
     writeFile(src_ / "YYYY/abs.txt", "abs");
     writeFile(src_ / "QQ/drv.txt", "drv");
     writeFile(src_ / "ZZZZZZ/out/evil.txt", "evil");
+    writeFile(src_ / "AHIDDEN.TXT", "hidden");
+    writeFile(src_ / "WW/d1.txt", "d1");
     const struct {
         const char* placeholder;
         const char* climb;
@@ -290,8 +296,16 @@ TEST_F(BatchRunnerTest, EntriesThatWouldLandOutsideAreNeverWritten) {
                  {"QQ/drv.txt", "Q:/drv.txt"},
                  {"XX/out/evil.txt", "XX/../../ev.txt"},
                  // A line break: the listing shows "x" alone, the climb on a line of its own.
-                 {"ZZZZZZ/out/evil.txt", "x\n../../../../ev.tx"}};
+                 {"ZZZZZZ/out/evil.txt", "x\n../../../../ev.tx"},
+                 // Names beginning with a dot, on which Debian's arj spins for ever, and ".."
+                 // spelled with blanks that Windows would drop.
+                 {"AHIDDEN.TXT", ".HIDDEN.TXT"},
+                 {"WW/d1.txt", ". ./d1.tx"},
+                 {"WW/d1.txt", ".. /d1.tx"},
+                 {"WW/d1.txt", " ../d1.tx"},
+                 {"WW/d1.txt", "WW/.d1.tx"}};
     for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
         fs::remove(src_ / "T.ARJ");
         ASSERT_EQ(os::runBatchText("ARJ a -y -r T.ARJ *.TXT\r\n", envIn(src_)), 0);
         ASSERT_EQ(arj_craft::renameEntries(src_ / "T.ARJ", c.placeholder, c.climb), 1);
@@ -305,7 +319,96 @@ TEST_F(BatchRunnerTest, EntriesThatWouldLandOutsideAreNeverWritten) {
         EXPECT_EQ(left.size(), 1u) << c.climb;  // only the archive: nothing written anywhere
         EXPECT_FALSE(fs::exists("/tmp/abs.txt"));
         EXPECT_FALSE(fs::exists(base_ / "ev.tx"));
+        // Refused before any archiver ran, so at once.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.climb;
     }
+}
+
+// An extraction that names what the archive may hold refuses any archive holding more, whole.
+TEST_F(BatchRunnerTest, AnArchiveHoldingWhatTheSelectionDoesNotTakeIsRefusedWhole) {
+    writeFile(src_ / "A.DBF", "a");
+    writeFile(src_ / "BIL/B.CDX", "b");
+    writeFile(src_ / "XRJ.EXE", "#!/bin/sh\necho planted\n");
+    fs::permissions(src_ / "XRJ.EXE", fs::perms::owner_all);
+    ASSERT_EQ(os::runBatchText("ARJ a -y -r T.ARJ *.*\r\n", envIn(src_)), 0);
+    ASSERT_EQ(arj_craft::renameEntries(src_ / "T.ARJ", "XRJ.EXE", "ARJ.EXE"), 1);
+    fs::copy_file(src_ / "T.ARJ", dst_ / "T.ARJ");
+    auto env = envIn(dst_);
+    env.extractOnly = os::ArjSelection{{"*.DB?", "*.CDX"}, {"SAVE*.*"}, true};
+    EXPECT_EQ(os::runBatchText("ARJ x -y -r T.ARJ\r\n", env), os::kArchiveRefused);
+    EXPECT_EQ(tree(dst_).size(), 1u);
+
+    // Without the executable the same archive is taken.
+    fs::remove(src_ / "XRJ.EXE");
+    fs::remove(src_ / "T.ARJ");
+    ASSERT_EQ(os::runBatchText("ARJ a -y -r T.ARJ *.*\r\n", envIn(src_)), 0);
+    fs::copy_file(src_ / "T.ARJ", dst_ / "T.ARJ", fs::copy_options::overwrite_existing);
+    EXPECT_EQ(os::runBatchText("ARJ x -y -r T.ARJ\r\n", env), 0);
+    EXPECT_EQ(readFile(dst_ / "BIL/B.CDX"), "b");
+}
+
+TEST(ArjSelection, TakesAPathByTheRuleTheGenerationFollows) {
+    const os::ArjSelection generation{{"*.DB?", "*.FPT", "*.CDX", "*.MEM", "*.TXT"},
+                                      {"SAVE*.*", "SALVA*.*", "CEP.*", "*.BAT"},
+                                      true};
+    for (const char* taken : {"CADEMP.DBF", "bil/notas.fpt", "BIL\\ITENS.CDX", "TipMidia.MEM",
+                              "TXT/clientes.txt", "A.DB", "a/b/c/CEPS.DBF", "nome com espaco.txt"})
+        EXPECT_TRUE(os::arjSelectionTakes(generation, taken)) << taken;
+    for (const char* other :
+         {"ARJ.EXE", "BIL/XBIL.EXE", "IMP.BAT", "run.txt.bat", "SAVE1.DBF", "BIL/salvados.txt",
+          "CEP.DBF", "arc/cep.cdx", "CEP", ".A.DBF", ".BIL/A.DBF", "BIL/.A.DBF", "a*b.txt",
+          "TRANBOFF.ARJ", "", "BIL/", "LOGOEMP.BMP", "A.DBF.EXE"})
+        EXPECT_FALSE(os::arjSelectionTakes(generation, other)) << other;
+    EXPECT_FALSE(os::arjSelectionTakes({{"*.DBF"}, {}, false}, "BIL/A.DBF"));  // no -r
+}
+
+// A fake archiver that starts a child and ignores the polite request to end: both are killed
+// once the time limit and the grace are over, and the half-made archive goes with them.
+TEST_F(BatchRunnerTest, AnArchiverPastItsTimeLimitIsEndedWithEverythingItStarted) {
+    writeFile(src_ / "A.DBF", "a");
+    writeFile(src_ / "arj.exe",
+              "#!/bin/sh\ntrap '' TERM\necho half > \"$3\"\necho half > ARJTEMP.\\$00\n"
+              "sleep 600 &\necho $! > child.pid\nwait\n");
+    fs::permissions(src_ / "arj.exe", fs::perms::owner_all);
+    writeFile(src_ / "ARJTEMP.$01", "not this run's");
+    auto env = envIn(src_);
+    env.timeLimit.base = std::chrono::milliseconds(300);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_NE(os::runBatchText(kGenerate, env), 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::milliseconds(300) + os::kEndGrace + std::chrono::seconds(3));
+    EXPECT_GE(took, std::chrono::milliseconds(300));
+    const pid_t child = std::stoi(readFile(src_ / "child.pid"));
+    // Gone, or a zombie waiting for whoever adopted it.
+    const std::string state = readFile("/proc/" + std::to_string(child) + "/stat");
+    EXPECT_TRUE(state.empty() || state.find(") Z") != std::string::npos) << state;
+    EXPECT_FALSE(fs::exists(src_ / "TRANBOFF.ARJ"));
+    EXPECT_FALSE(fs::exists(src_ / "ARJTEMP.$00"));
+    EXPECT_TRUE(fs::exists(src_ / "ARJTEMP.$01"));
+
+    // Extraction: the archive stays, nothing is written.
+    writeFile(src_ / "arj.exe", "#!/bin/sh\nexec sleep 600\n");
+    fs::permissions(src_ / "arj.exe", fs::perms::owner_all);
+    writeFile(dst_ / "A.DBF", "a");
+    ASSERT_EQ(os::runBatchText("ARJ a -y T.ARJ *.DBF\r\n", envIn(dst_)), 0);
+    fs::copy_file(dst_ / "T.ARJ", src_ / "T.ARJ");
+    fs::remove(src_ / "A.DBF");
+    EXPECT_EQ(os::runBatchText("ARJ x -y T.ARJ\r\n", env), 128 + SIGTERM);
+    EXPECT_TRUE(fs::exists(src_ / "T.ARJ"));
+    EXPECT_FALSE(fs::exists(src_ / "A.DBF"));
+}
+
+// Opening a named pipe would wait for a writer for ever, before any time limit runs.
+TEST_F(BatchRunnerTest, ANamedPipeIsNoArchive) {
+    ASSERT_EQ(mkfifo((dst_ / "T.ARJ").c_str(), 0600), 0);
+    EXPECT_EQ(os::runBatchText("ARJ x -y T.ARJ\r\n", envIn(dst_)), os::kArchiveRefused);
+}
+
+TEST(ProcessTimeLimit, GrowsWithTheBytes) {
+    const os::ProcessTimeLimit limit;
+    EXPECT_EQ(limit.forBytes(0), std::chrono::minutes(2));
+    EXPECT_EQ(limit.forBytes(1024 * 1024 * 60), std::chrono::minutes(3));
+    EXPECT_EQ(limit.forBytes(512 * 1024), std::chrono::milliseconds(120'500));
 }
 
 TEST_F(BatchRunnerTest, ADamagedArchiveLeavesTheTreeUntouched) {
@@ -335,6 +438,12 @@ TEST(ArjListing, IsTrustedOnlyWhenItsEntriesAndCountAgree) {
     EXPECT_FALSE(os::parseArjListing(head + entry2 + entry1 + sep + "     2 files  2  2 1.000\n"));
     EXPECT_FALSE(os::parseArjListing(head + entry1 + entry2));
     EXPECT_FALSE(os::parseArjListing("Can't find T.ARJ\n"));
+    // Numbers longer than the archiver prints are refused, never converted.
+    const std::string twentyDigits = "12345678901234567890";
+    EXPECT_FALSE(os::parseArjListing(head + entry1 + sep + twentyDigits + " files  1  1 1.000\n"));
+    EXPECT_FALSE(os::parseArjListing(head + entry1 + sep + "     0000000001 files  1  1\n"));
+    EXPECT_FALSE(os::parseArjListing(head + twentyDigits + ") A.DBF\n" + sep + " 1 files\n"));
+    EXPECT_FALSE(os::parseArjListing(head + entry1 + sep + "      files  1  1 1.000\n"));
 }
 
 // The names the archiver will write, read from the headers: only from a whole, sound archive.
@@ -365,8 +474,10 @@ TEST_F(BatchRunnerTest, HeaderNamesAreReadOnlyFromASoundArchive) {
 TEST(ArjEntry, StaysInsideOnlyWithPlainRelativePaths) {
     for (const char* inside : {"A.DBF", "BIL/A.DBF", "a..b/c", "./A.DBF", "BIL\\A.DBF"})
         EXPECT_TRUE(os::arjEntryStaysInside(inside)) << inside;
-    for (const char* outside : {"../A.DBF", "BIL/../../A.DBF", "..\\A.DBF", "/etc/passwd",
-                                "\\A.DBF", "C:A.DBF", "C:/A.DBF", "BIL/..", "", "A\nB"})
+    for (const char* outside :
+         {"../A.DBF", "BIL/../../A.DBF", "..\\A.DBF", "/etc/passwd", "\\A.DBF", "C:A.DBF",
+          "C:/A.DBF", "BIL/..", "", "A\nB", ".HIDDEN.TXT", "BIL/.A.DBF", ". ./X", ".. /X", " ../X",
+          "BIL/ . ", "BIL//A.DBF"})
         EXPECT_FALSE(os::arjEntryStaysInside(outside)) << outside;
 }
 

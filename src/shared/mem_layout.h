@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace rt::mem_layout {
+namespace shared::mem_layout {
 
 constexpr size_t kHeaderSize = 32;
 constexpr size_t kNameSize = 11;    // name, zero-padded; byte 10 always zero
@@ -25,4 +25,4 @@ constexpr size_t kLogicalSize = 1;
 constexpr size_t kMaxTextLength = 32766;  // longer texts are not written
 constexpr uint8_t kEndByte = 0x1A;
 
-}  // namespace rt::mem_layout
+}  // namespace shared::mem_layout

@@ -1,4 +1,4 @@
-#include "platform/runtime/mem_file.h"
+#include "shared/mem_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -42,7 +42,7 @@ class MemFileTest : public ::testing::Test {
         fs::remove_all(drive_);
     }
 
-    rt::MemFileDeps deps() { return {vars, errors, *system_}; }
+    shared::MemFileDeps deps() { return {vars, errors, *system_}; }
 
     std::string bytesOf(const fs::path& p) const {
         std::ifstream in(p, std::ios::binary);
@@ -82,7 +82,7 @@ class MemFileTest : public ::testing::Test {
 TEST_F(MemFileTest, WorkedExampleText) {
     vars.setPublic("CDIRBKP", "ABC"s);
     vars.setPublic("OTHER", true);
-    rt::MEMSAVE(deps(), "DIRBKP.MEM", "cdirbkp");
+    shared::MEMSAVE(deps(), "DIRBKP.MEM", "cdirbkp");
     const std::string expected =
         "CDIRBKP\0\0\0\0\xC3\0\0\0\0\x04\0"s + std::string(14, '\0') + "ABC\0\x1A"s;
     ASSERT_EQ(expected.size(), 37u);
@@ -92,7 +92,7 @@ TEST_F(MemFileTest, WorkedExampleText) {
 
 TEST_F(MemFileTest, WorkedExampleNumberAndExtensionRule) {
     vars.setPublic("NTIPMIDIA", Number::whole(2));
-    rt::MEMSAVE(deps(), "TipMidia", "NTIPMIDIA");
+    shared::MEMSAVE(deps(), "TipMidia", "NTIPMIDIA");
     const std::string expected =
         "NTIPMIDIA\0\0\xCE\0\0\0\0\x0A\0"s + std::string(14, '\0') + "\0\0\0\0\0\0\0\x40\x1A"s;
     ASSERT_EQ(expected.size(), 41u);
@@ -102,7 +102,7 @@ TEST_F(MemFileTest, WorkedExampleNumberAndExtensionRule) {
     EXPECT_TRUE(system_->fileExists("TipMidia.MEM"));
     // Writing again under another spelling replaces the same file.
     vars.assign("NTIPMIDIA", Number::whole(3));
-    rt::MEMSAVE(deps(), "TIPMIDIA.MEM", "NTIPMIDIA");
+    shared::MEMSAVE(deps(), "TIPMIDIA.MEM", "NTIPMIDIA");
     EXPECT_EQ(filesHere(), std::vector<std::string>{"TipMidia.mem"});
     EXPECT_EQ(bytesOf(install_ / "TipMidia.mem")[39], '\x40');
     EXPECT_EQ(bytesOf(install_ / "TipMidia.mem")[38], '\x08');  // 3.0 = 40 08 00 ...
@@ -132,7 +132,7 @@ TEST_F(MemFileTest, ValueEncodings) {
     for (const auto& c : cases) {
         MemVars fresh;
         fresh.setPublic("V", c.value);
-        rt::MEMSAVE({fresh, errors, *system_}, "V", "V");
+        shared::MEMSAVE({fresh, errors, *system_}, "V", "V");
         const std::string bytes = bytesOf(install_ / "V.mem");
         ASSERT_EQ(bytes.size(), 32 + c.body.size() + 1) << c.what;
         EXPECT_EQ(bytes.substr(16, 2), c.header16to17) << c.what;
@@ -150,7 +150,7 @@ TEST_F(MemFileTest, EveryVariableInByteOrderSimpleTypesOnly) {
     vars.setPublic("CLONGEST", std::string(32766, 'b'));
     MemVars::Frame op(vars);
     vars.setPrivate("zlast", false);  // hides the public one
-    rt::MEMSAVE(deps(), "DUMP", "*");
+    shared::MEMSAVE(deps(), "DUMP", "*");
     const std::string bytes = bytesOf(install_ / "DUMP.mem");
     std::vector<std::string> names;
     std::vector<std::string> values;
@@ -172,21 +172,21 @@ TEST_F(MemFileTest, EveryVariableInByteOrderSimpleTypesOnly) {
 TEST_F(MemFileTest, MaskNamingNothingWritesOnlyTheEndByte) {
     vars.setPublic("OWINDOW", rt::NoValue{});
     for (const char* mask : {"NOSUCHVAR", "OWINDOW", "OWIN"}) {
-        rt::MEMSAVE(deps(), "EMPTY", mask);
+        shared::MEMSAVE(deps(), "EMPTY", mask);
         EXPECT_EQ(bytesOf(install_ / "EMPTY.mem"), "\x1A") << mask;
     }
     const auto before = vars.visible().size();
-    EXPECT_TRUE(rt::MEMRESTORE(deps(), "EMPTY"));
+    EXPECT_TRUE(shared::MEMRESTORE(deps(), "EMPTY"));
     EXPECT_EQ(vars.visible().size(), before);
     EXPECT_TRUE(ui.calls.empty());
 }
 
 TEST_F(MemFileTest, LongNameIsCutWhenWrittenAndReadBackUnderTheCutName) {
     vars.setPublic("NSCREENWIDTH", Number::whole(1024));
-    rt::MEMSAVE(deps(), "VELMORA", "*");
+    shared::MEMSAVE(deps(), "VELMORA", "*");
     EXPECT_EQ(bytesOf(install_ / "VELMORA.mem").substr(0, 11), "NSCREENWID\0"s);
     MemVars::Frame op(vars);
-    EXPECT_TRUE(rt::MEMRESTORE(deps(), "VELMORA.MEM"));
+    EXPECT_TRUE(shared::MEMRESTORE(deps(), "VELMORA.MEM"));
     ASSERT_TRUE(vars.exists("NSCREENWID"));
     EXPECT_EQ(std::get<Number>(*vars.get("NSCREENWID")).value, 1024);
 }
@@ -198,9 +198,9 @@ TEST_F(MemFileTest, RoundTripKeepsValuesWidthsAndDecimals) {
     vars.setPublic("DNONE", Date());
     vars.setPublic("LYES", true);
     vars.setPublic("TSTAMP", rt::DateTime{2451545.25});
-    rt::MEMSAVE(deps(), "ALL", "*");
+    shared::MEMSAVE(deps(), "ALL", "*");
     MemVars back;
-    EXPECT_TRUE(rt::MEMRESTORE({back, errors, *system_}, "ALL"));
+    EXPECT_TRUE(shared::MEMRESTORE({back, errors, *system_}, "ALL"));
     EXPECT_EQ(back.text("CTEXT"), "Per\xEDodo \0x"s);
     const auto n = std::get<Number>(*back.get("NVAL"));
     EXPECT_EQ(n.value, -12.5);
@@ -218,7 +218,7 @@ TEST_F(MemFileTest, ReadingRules) {
               header("LFLAG", 0xCC, 1, 0) + "\x07"s + header("ddia", 0xC4, 1, 0) +
                   "\x00\x00\x00\xC0\x2C\xB4\x42\x41"s + header("NSHORTW", 0xCE, 4, 2) +
                   "\x00\x00\x00\x00\x00\x00\xF0\x3F"s + "\x1A\x1A junk shorter than a header");
-    EXPECT_TRUE(rt::MEMRESTORE(deps(), "hand"s + ".mem"));
+    EXPECT_TRUE(shared::MEMRESTORE(deps(), "hand"s + ".mem"));
     EXPECT_TRUE(vars.logical("LFLAG"));
     EXPECT_EQ(std::get<Date>(*vars.get("DDIA")), Date::fromYmd(2000, 1, 1));
     const auto n = std::get<Number>(*vars.get("NSHORTW"));
@@ -234,31 +234,22 @@ TEST_F(MemFileTest, RestoreReachesVisibleVariableOrCreatesPrivate) {
     MemVars source;
     source.setPublic("CDIRBKP", "C:\\COPIAS"s);
     source.setPublic("NTIPMIDIA", Number::whole(4));
-    rt::MEMSAVE({source, errors, *system_}, "DIRBKP", "CDIRBKP");
-    rt::MEMSAVE({source, errors, *system_}, "TipMidia", "NTIPMIDIA");
+    shared::MEMSAVE({source, errors, *system_}, "DIRBKP", "CDIRBKP");
+    shared::MEMSAVE({source, errors, *system_}, "TipMidia", "NTIPMIDIA");
 
     MemVars fresh;
     fresh.setPublic("CDIRBKP", ""s);
     {
         MemVars::Frame backup(fresh);
-        EXPECT_TRUE(rt::MEMRESTORE({fresh, errors, *system_}, "DIRBKP.MEM"));
+        EXPECT_TRUE(shared::MEMRESTORE({fresh, errors, *system_}, "DIRBKP.MEM"));
     }
     EXPECT_EQ(fresh.text("CDIRBKP"), "C:\\COPIAS");  // the public took it
     {
         MemVars::Frame transfer(fresh);
-        EXPECT_TRUE(rt::MEMRESTORE({fresh, errors, *system_}, "TipMidia.MEM"));
+        EXPECT_TRUE(shared::MEMRESTORE({fresh, errors, *system_}, "TipMidia.MEM"));
         EXPECT_EQ(std::get<Number>(*fresh.get("NTIPMIDIA")).value, 4);
     }
     EXPECT_FALSE(fresh.exists("NTIPMIDIA"));  // private to the operation that read it
-}
-
-TEST_F(MemFileTest, CutShortInsideAHeaderKeepsEarlierRecordsSilently) {
-    writeFile(install_ / "CUT.MEM",
-              header("LA", 0xCC, 1, 0) + "\x01"s + header("LB", 0xCC, 1, 0).substr(0, 20));
-    EXPECT_TRUE(rt::MEMRESTORE(deps(), "CUT"));
-    EXPECT_TRUE(vars.logical("LA"));
-    EXPECT_FALSE(vars.exists("LB"));
-    EXPECT_TRUE(ui.calls.empty());
 }
 
 TEST_F(MemFileTest, DamagedFileKeepsEarlierValuesAndIsReported) {
@@ -274,6 +265,8 @@ TEST_F(MemFileTest, DamagedFileKeepsEarlierValuesAndIsReported) {
          false},
         {"number cut", header("NB", 0xCE, 10, 0) + "\0\0\0\x1A"s, false},
         {"logical missing", header("LB", 0xCC, 1, 0), false},
+        {"cut inside a header", header("LB", 0xCC, 1, 0).substr(0, 20), false},
+        {"cut after a name's first byte", "L"s, false},
         {"type byte with high bit clear", header("LB", 'L', 1, 0) + "\x01"s, true},
         {"unknown type", header("XB", 'X' + 128, 1, 0) + "\x01"s, true},
         {"date not a day", header("DB", 0xC4, 1, 0) + "\x00\x00\x00\x00\x00\x00\xF0\x7F"s, true},
@@ -288,7 +281,7 @@ TEST_F(MemFileTest, DamagedFileKeepsEarlierValuesAndIsReported) {
                       (c.more ? header("AFTER", 0xC3, 2, 0) + "x\0\x1A"s : ""s));
         ui.calls.clear();
         ui.errorAnswers = {Choice::Default};
-        EXPECT_FALSE(rt::MEMRESTORE({fresh, errors, *system_}, "BAD")) << c.what;
+        EXPECT_FALSE(shared::MEMRESTORE({fresh, errors, *system_}, "BAD")) << c.what;
         EXPECT_TRUE(fresh.logical("LA")) << c.what;
         EXPECT_EQ(fresh.text("AFTER"), "unchanged") << c.what;
         ASSERT_EQ(ui.callsOf("error").size(), 1u) << c.what;
@@ -305,7 +298,7 @@ TEST_F(MemFileTest, CreateErrorRetryAndDefault) {
     vars.setPublic("CDIRBKP", "ABC"s);
     // A folder that does not exist: the file cannot be created.
     ui.errorAnswers = {Choice::Retry, Choice::Default};
-    rt::MEMSAVE(deps(), "NOFOLDER\\DIRBKP", "CDIRBKP");
+    shared::MEMSAVE(deps(), "NOFOLDER\\DIRBKP", "CDIRBKP");
     auto errs = ui.callsOf("error");
     ASSERT_EQ(errs.size(), 2u);
     EXPECT_EQ(errs[0].error.genCode, 2006);
@@ -317,7 +310,7 @@ TEST_F(MemFileTest, CreateErrorRetryAndDefault) {
     // A drive letter not in the table is a create error too, not a crash.
     ui.calls.clear();
     ui.errorAnswers = {Choice::Default};
-    rt::MEMSAVE(deps(), "Q:\\DIRBKP", "CDIRBKP");
+    shared::MEMSAVE(deps(), "Q:\\DIRBKP", "CDIRBKP");
     EXPECT_EQ(ui.callsOf("error").size(), 1u);
 }
 
@@ -335,7 +328,7 @@ TEST_F(MemFileTest, RetryAfterTheCauseIsGoneWritesTheFile) {
     fixing.folder = install_ / "LATER";
     ui.errorAnswers = {Choice::Retry};
     vars.setPublic("LA", true);
-    rt::MEMSAVE({vars, fixing, *system_}, "LATER\\A", "LA");
+    shared::MEMSAVE({vars, fixing, *system_}, "LATER\\A", "LA");
     EXPECT_EQ(bytesOf(install_ / "LATER" / "A.mem").size(), 34u);
 }
 
@@ -345,23 +338,23 @@ TEST_F(MemFileTest, FailedWriteLeavesTheOldFileWholeAndNoLeftovers) {
     writeFile(install_ / "DIRBKP.MEM" / "inside", "keep");
     vars.setPublic("CDIRBKP", "ABC"s);
     ui.errorAnswers = {Choice::Default};
-    rt::MEMSAVE(deps(), "DIRBKP", "CDIRBKP");
+    shared::MEMSAVE(deps(), "DIRBKP", "CDIRBKP");
     EXPECT_EQ(ui.callsOf("error").size(), 1u);
     EXPECT_EQ(filesHere(), (std::vector<std::string>{"DIRBKP.MEM", "Error.log"}));
     EXPECT_EQ(bytesOf(install_ / "DIRBKP.MEM" / "inside"), "keep");
 
     // A shorter file replaces a longer one whole.
     vars.setPublic("CDIRBKP", std::string(100, 'z'));
-    rt::MEMSAVE(deps(), "OTHER", "CDIRBKP");
+    shared::MEMSAVE(deps(), "OTHER", "CDIRBKP");
     vars.setPublic("CDIRBKP", "A"s);
-    rt::MEMSAVE(deps(), "OTHER", "CDIRBKP");
+    shared::MEMSAVE(deps(), "OTHER", "CDIRBKP");
     EXPECT_EQ(bytesOf(install_ / "OTHER.mem").size(), 35u);
 }
 
 TEST_F(MemFileTest, OpenErrorRetryThenDefaultLeavesVariables) {
     vars.setPublic("CDIRBKP", "before"s);
     ui.errorAnswers = {Choice::Retry, Choice::Default};
-    EXPECT_FALSE(rt::MEMRESTORE(deps(), "MISSING"));
+    EXPECT_FALSE(shared::MEMRESTORE(deps(), "MISSING"));
     auto errs = ui.callsOf("error");
     ASSERT_EQ(errs.size(), 2u);
     EXPECT_EQ(errs[0].error.genCode, 2005);
@@ -370,7 +363,7 @@ TEST_F(MemFileTest, OpenErrorRetryThenDefaultLeavesVariables) {
     EXPECT_EQ(vars.text("CDIRBKP"), "before");
 
     ui.errorAnswers = {Choice::Quit};
-    EXPECT_THROW(rt::MEMRESTORE(deps(), "MISSING"), rt::ProgramExit);
+    EXPECT_THROW(shared::MEMRESTORE(deps(), "MISSING"), rt::ProgramExit);
 }
 
 }  // namespace

@@ -1,20 +1,25 @@
 #pragma once
 // Settings files (.MEM): MEMSAVE writes the variables a mask selects, MEMRESTORE reads a file
-// back into variables of the calling operation. Byte layout: docs/formats/mem.md.
+// back into variables of the calling operation. Byte layout: docs/formats/mem.md. They sit
+// above the os layer, which resolves their names, so that the run-time layer below stays
+// free of it.
 #include <string>
 
-#include "mem_value.h"
+#include "platform/runtime/mem_value.h"
 
-namespace os { class System; }
-
+namespace os {
+class System;
+}
 namespace rt {
-
 class ErrorHandler;
 class MemVars;
+}  // namespace rt
+
+namespace shared {
 
 struct MemFileDeps {
-    MemVars& vars;
-    ErrorHandler& errors;
+    rt::MemVars& vars;
+    rt::ErrorHandler& errors;
     os::System& os;  // resolves the system's own paths
 };
 
@@ -23,4 +28,4 @@ void MEMSAVE(MemFileDeps deps, const std::string& fileName, const std::string& m
 // Returns false when the file could not be opened (after the error dialog's Default).
 bool MEMRESTORE(MemFileDeps deps, const std::string& fileName);
 
-}  // namespace rt
+}  // namespace shared

@@ -10,14 +10,24 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "code_page.h"
-#include "error.h"
-#include "error_handler.h"
 #include "mem_layout.h"
-#include "mem_vars.h"
 #include "platform/os/system.h"
+#include "platform/runtime/code_page.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/error_handler.h"
+#include "platform/runtime/mem_vars.h"
 
-namespace rt {
+namespace shared {
+
+using rt::Date;
+using rt::DateTime;
+using rt::Error;
+using rt::MemValue;
+using rt::MemVars;
+using rt::Number;
+using rt::Severity;
+using rt::upperAscii;
+namespace gencode = rt::gencode;
 
 namespace L = mem_layout;
 
@@ -219,6 +229,10 @@ ParseResult assignRecords(const std::string& bytes, MemVars& vars) {
         vars.assign(name, std::move(value));
         pos += size;
     }
+    // What is left is the end byte (or nothing, from a writer that left it out). Anything
+    // else is a record header cut short: the file lost its end, which is damage like a cut
+    // value, not a quiet end.
+    if (pos < bytes.size() && data[pos] != L::kEndByte) return ParseResult::Damaged;
     return ParseResult::Complete;
 }
 
@@ -278,4 +292,4 @@ bool MEMRESTORE(MemFileDeps deps, const std::string& fileName) {
     return false;
 }
 
-}  // namespace rt
+}  // namespace shared
