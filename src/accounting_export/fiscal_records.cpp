@@ -16,11 +16,8 @@ dbf::Table& open(Context& ctx, const ExportState& state, const std::string& alia
                  date = SourceColumn(ctx.errors, t, "TOTICMDAT"), first = state.ddataIni,
                  last = state.ddataFim](const dbf::Table& r) {
         const std::string_view c = cfop.view(r);
-        if (c.empty()) return false;
-        switch (c[0]) {
-            case '1': case '2': case '3': case '5': case '6': case '7': break;
-            default: return false;
-        }
+        if (c.empty() || std::string_view("123567").find(c[0]) == std::string_view::npos)
+            return false;
         const rt::Date d = date.date(r);
         return first <= d && d <= last;
     });

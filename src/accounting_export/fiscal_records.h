@@ -22,8 +22,7 @@ inline const std::string kIndex = ".\\TXB\\TIPO50.CDX";
 // Opens the fiscal records shared under `alias` with the period's filter. With `firstOrder`
 // the first order of TIPO50.CDX controls (the order in which the invoices are numbered);
 // otherwise the table stays in record order for the caller to choose.
-dbf::Table& open(Context& ctx, const ExportState& state, const std::string& alias,
-                 bool firstOrder);
+dbf::Table& open(Context& ctx, const ExportState& state, const std::string& alias, bool firstOrder);
 
 // An entry when the CFOP begins with 1, 2 or 3; anything else is an exit.
 inline bool isEntryCfop(std::string_view cfop) {

@@ -34,10 +34,14 @@ class ItemRecords {
   public:
     ItemRecords(Context& ctx, const std::string& path, const std::string& alias,
                 const std::string& index, int order)
-        : table_(openTable(ctx, path, alias)), code(ctx.errors, table_, "CODPRO"),
-          quantity(ctx.errors, table_, "QTDPRO"), price(ctx.errors, table_, "VALPRO"),
-          cfop(ctx.errors, table_, "CFOP"), rate(ctx.errors, table_, "ALIQICM"),
-          discount(ctx.errors, table_, "VALDESC"), ipi(ctx.errors, table_, "VALIPI") {
+        : table_(openTable(ctx, path, alias)),
+          code(ctx.errors, table_, "CODPRO"),
+          quantity(ctx.errors, table_, "QTDPRO"),
+          price(ctx.errors, table_, "VALPRO"),
+          cfop(ctx.errors, table_, "CFOP"),
+          rate(ctx.errors, table_, "ALIQICM"),
+          discount(ctx.errors, table_, "VALDESC"),
+          ipi(ctx.errors, table_, "VALIPI") {
         useIndexOrder(ctx, table_, index, order);
         written_.assign(size_t(table_.recCount()) + 1, false);
         table_.setFilter([&written = written_](const dbf::Table& t) {
@@ -68,23 +72,29 @@ class ItemRecords {
 // The item line's fields, by position.
 struct Line {
     explicit Line(const dbf::Table& t)
-        : xref(t.fieldIndex("XREF")), material(t.fieldIndex("MATERIAL")),
-          quant(t.fieldIndex("QUANT")), unitPrice(t.fieldIndex("VL_UNIT")),
-          cdfisc(t.fieldIndex("CDFISC")), icmsRate(t.fieldIndex("ALIQICM")),
-          icmsSituation(t.fieldIndex("TRIBICM")), ipiSituation(t.fieldIndex("TRIBIPI")),
-          ipiRate(t.fieldIndex("ALIQIPI")), icms(t.fieldIndex("ICMSNORMAL")),
-          discount(t.fieldIndex("DESCONTO")), icmsBase(t.fieldIndex("BC_ICMS")),
-          ipiBase(t.fieldIndex("BCALC_IPI")), ipi(t.fieldIndex("VL_IPI")),
+        : xref(t.fieldIndex("XREF")),
+          material(t.fieldIndex("MATERIAL")),
+          quant(t.fieldIndex("QUANT")),
+          unitPrice(t.fieldIndex("VL_UNIT")),
+          cdfisc(t.fieldIndex("CDFISC")),
+          icmsRate(t.fieldIndex("ALIQICM")),
+          icmsSituation(t.fieldIndex("TRIBICM")),
+          ipiSituation(t.fieldIndex("TRIBIPI")),
+          ipiRate(t.fieldIndex("ALIQIPI")),
+          icms(t.fieldIndex("ICMSNORMAL")),
+          discount(t.fieldIndex("DESCONTO")),
+          icmsBase(t.fieldIndex("BC_ICMS")),
+          ipiBase(t.fieldIndex("BCALC_IPI")),
+          ipi(t.fieldIndex("VL_IPI")),
           stSituation(t.fieldIndex("TRIBST")) {
-        for (auto [f, v] : {std::pair{"FILIAL", "00"}, std::pair{"TRIBISS", "9"},
-                            std::pair{"IS_SERV", "M"}, std::pair{"CODAPUR", "00"},
-                            std::pair{"IND_ESP", "00"}, std::pair{"IND_REC", "0"}})
+        for (auto [f, v] :
+             {std::pair{"FILIAL", "00"}, std::pair{"TRIBISS", "9"}, std::pair{"IS_SERV", "M"},
+              std::pair{"CODAPUR", "00"}, std::pair{"IND_ESP", "00"}, std::pair{"IND_REC", "0"}})
             texts.emplace_back(t.fieldIndex(f), v);
-        for (auto [f, v] : {std::pair{"RED_BSCALC", 0.0}, std::pair{"BCALC_ST", 0.0},
-                            std::pair{"ALIQISS", 0.0}, std::pair{"IVA", 0.0},
-                            std::pair{"ALIQ_ST", 0.0}, std::pair{"VL_ST", 0.0},
-                            std::pair{"ACRESCIMO", 0.0}, std::pair{"ICMS_IPI", 0.0},
-                            std::pair{"MOV_ESTOQ", 1.0}})
+        for (auto [f, v] :
+             {std::pair{"RED_BSCALC", 0.0}, std::pair{"BCALC_ST", 0.0}, std::pair{"ALIQISS", 0.0},
+              std::pair{"IVA", 0.0}, std::pair{"ALIQ_ST", 0.0}, std::pair{"VL_ST", 0.0},
+              std::pair{"ACRESCIMO", 0.0}, std::pair{"ICMS_IPI", 0.0}, std::pair{"MOV_ESTOQ", 1.0}})
             numbers.emplace_back(t.fieldIndex(f), v);
     }
     int xref, material, quant, unitPrice, cdfisc, icmsRate, icmsSituation, ipiSituation, ipiRate,
@@ -118,14 +128,6 @@ void ItemsStep::run() {
     ItemRecords entries(ctx_, ".\\TXB\\TIPO50PE.DBF", "T50PE", ".\\TXB\\TIPO50PE.CDX", 2);
     out_ = &openTable(ctx_, tables::path("FMVI4", state_.suffix, ".DBF"), "TMP", true);
     line_ = std::make_unique<Line>(*out_);
-    dbf::IndexSpec byXref;
-    byXref.keyExpression = "XREF";
-    byXref.keyType = 'C';
-    byXref.keyLength = 8;
-    byXref.key = [xref = line_->xref](const dbf::Table& t) {
-        return dbf::KeyValue(std::string(t.view(xref)));
-    };
-    out_->createIndex(tables::path("FMVI4", state_.suffix, ".CDX"), byXref);
 
     const SourceColumn ser(ctx_.errors, t50, "TOTICMSER"), sub(ctx_.errors, t50, "TOTICMSUB"),
         num(ctx_.errors, t50, "TOTICMNUM"), cfo(ctx_.errors, t50, "TOTICMCFO"),
@@ -146,11 +148,8 @@ void ItemsStep::run() {
         const char* icmsSituation = fiscal::taxSituation(icm.num(t50), ise.num(t50));
         while (items.next(key)) append(items, xref, ipi, cfop, icmsSituation);
     }
-    if (out_->recCount() > 0)
-        out_->copyToText(tables::path("FMVI4", state_.suffix, ".TXT"),
-                         [xref = line_->xref](const dbf::Table& t) {
-                             return t.view(xref).find_first_not_of(' ') != std::string_view::npos;
-                         });
+    indexByXref(*out_, tables::path("FMVI4", state_.suffix, ".CDX"));
+    copyLinesWithXref(*out_, tables::path("FMVI4", state_.suffix, ".TXT"));
     ctx_.db.closeAll();
 }
 

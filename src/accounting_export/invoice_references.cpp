@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/dbf/table.h"
+
 namespace accounting {
 
 void InvoiceReferences::assign(uint32_t recno, uint32_t xref) {
@@ -23,6 +25,24 @@ std::string xrefText(uint32_t number) {
     char text[16];
     std::snprintf(text, sizeof text, "%08u", number);
     return text;
+}
+
+void indexByXref(dbf::Table& lines, const std::string& indexPath) {
+    dbf::IndexSpec byXref;
+    byXref.keyExpression = "XREF";
+    byXref.keyType = 'C';
+    byXref.keyLength = 8;
+    byXref.key = [xref = lines.fieldIndex("XREF")](const dbf::Table& t) {
+        return dbf::KeyValue(std::string(t.view(xref)));
+    };
+    lines.createIndex(indexPath, byXref);
+}
+
+void copyLinesWithXref(dbf::Table& lines, const std::string& textPath) {
+    if (lines.recCount() == 0) return;
+    lines.copyToText(textPath, [xref = lines.fieldIndex("XREF")](const dbf::Table& t) {
+        return t.view(xref).find_first_not_of(' ') != std::string_view::npos;
+    });
 }
 
 }  // namespace accounting

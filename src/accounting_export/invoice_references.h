@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace dbf {
+class Table;
+}
+
 namespace accounting {
 
 class InvoiceReferences {
@@ -24,5 +28,12 @@ class InvoiceReferences {
 
 // The XREF text of a running number: eight digits, zero-filled.
 std::string xrefText(uint32_t number);
+
+// The tax and item lines' one order, on XREF (lines of one XREF in the order appended), built
+// into `indexPath` once the lines are in; it then controls the table.
+void indexByXref(dbf::Table& lines, const std::string& indexPath);
+// Their text copy in that order, without the lines whose XREF is blank; none when the table
+// holds no line.
+void copyLinesWithXref(dbf::Table& lines, const std::string& textPath);
 
 }  // namespace accounting

@@ -15,11 +15,16 @@ namespace {
 // The tax line's fields, by position.
 struct Line {
     explicit Line(const dbf::Table& t)
-        : tipo(t.fieldIndex("TIPO")), xref(t.fieldIndex("XREF")),
-          kind(t.fieldIndex("KDIMPOSTO")), base(t.fieldIndex("BASE")),
-          rate(t.fieldIndex("ALIQ")), rate2(t.fieldIndex("ALIQ2")),
-          tax(t.fieldIndex("IMPOSTO")), cdfisc(t.fieldIndex("CDFISC")),
-          situation(t.fieldIndex("CDTRIB")), remark(t.fieldIndex("OBSERVA")),
+        : tipo(t.fieldIndex("TIPO")),
+          xref(t.fieldIndex("XREF")),
+          kind(t.fieldIndex("KDIMPOSTO")),
+          base(t.fieldIndex("BASE")),
+          rate(t.fieldIndex("ALIQ")),
+          rate2(t.fieldIndex("ALIQ2")),
+          tax(t.fieldIndex("IMPOSTO")),
+          cdfisc(t.fieldIndex("CDFISC")),
+          situation(t.fieldIndex("CDTRIB")),
+          remark(t.fieldIndex("OBSERVA")),
           icmsIpi(t.fieldIndex("ICMS_IPI")) {}
     int tipo, xref, kind, base, rate, rate2, tax, cdfisc, situation, remark, icmsIpi;
 
@@ -50,14 +55,6 @@ void FMVI2(Context& ctx, const ExportState& state, const InvoiceReferences& refe
     IpiRecords ipi(ctx, t50);
     dbf::Table& out = openTable(ctx, tables::path("FMVI2", state.suffix, ".DBF"), "TMP", true);
     const Line line(out);
-    dbf::IndexSpec byXref;
-    byXref.keyExpression = "XREF";
-    byXref.keyType = 'C';
-    byXref.keyLength = 8;
-    byXref.key = [xref = line.xref](const dbf::Table& t) {
-        return dbf::KeyValue(std::string(t.view(xref)));
-    };
-    out.createIndex(tables::path("FMVI2", state.suffix, ".CDX"), byXref);
 
     const SourceColumn cfo(ctx.errors, t50, "TOTICMCFO"), bas(ctx.errors, t50, "TOTICMBAS"),
         ali(ctx.errors, t50, "COMP50ALI"), icm(ctx.errors, t50, "TOTICMICM"),
@@ -68,14 +65,11 @@ void FMVI2(Context& ctx, const ExportState& state, const InvoiceReferences& refe
         line.fill(out, cfo.view(t50), xref, "1", bas.num(t50), ali.num(t50), icm.num(t50),
                   ise.num(t50), obs.text(t50));
         if (ipi.taxed())
-            line.fill(out, ipi.cfop(), xref, "2", ipi.base(), ipi.rate(), ipi.tax(),
-                      ipi.exempt(), ipi.remark());
+            line.fill(out, ipi.cfop(), xref, "2", ipi.base(), ipi.rate(), ipi.tax(), ipi.exempt(),
+                      ipi.remark());
     }
-    if (out.recCount() > 0)
-        out.copyToText(tables::path("FMVI2", state.suffix, ".TXT"), [xref = line.xref](
-                                                                         const dbf::Table& t) {
-            return t.view(xref).find_first_not_of(' ') != std::string_view::npos;
-        });
+    indexByXref(out, tables::path("FMVI2", state.suffix, ".CDX"));
+    copyLinesWithXref(out, tables::path("FMVI2", state.suffix, ".TXT"));
     ctx.db.closeAll();
 }
 

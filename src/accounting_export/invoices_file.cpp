@@ -24,7 +24,8 @@ namespace text = report_text;
 // A report line's fixed pieces in code page 1252.
 struct Fault {
     explicit Fault(const text::InvoiceFault& f)
-        : lead(rt::utf8ToAnsi(f.lead)), middle(rt::utf8ToAnsi(f.middle)),
+        : lead(rt::utf8ToAnsi(f.lead)),
+          middle(rt::utf8ToAnsi(f.middle)),
           tail(rt::utf8ToAnsi(f.tail)) {}
     std::string lead, middle, tail;
 };
@@ -32,10 +33,18 @@ struct Fault {
 // The fiscal record's fields that the step reads.
 struct Record {
     Record(rt::ErrorHandler& e, const dbf::Table& t)
-        : sit(e, t, "TOTICMSIT"), cgc(e, t, "TOTICMCGC"), num(e, t, "TOTICMNUM"),
-          dat(e, t, "TOTICMDAT"), cfo(e, t, "TOTICMCFO"), est(e, t, "TOTICMEST"),
-          ser(e, t, "TOTICMSER"), val(e, t, "TOTICMVAL"), nff(e, t, "COMP50NFF"),
-          issued(e, t, "COMP50DAT"), esp(e, t, "COMP50ESP"), modelo(e, t, "MODELO"),
+        : sit(e, t, "TOTICMSIT"),
+          cgc(e, t, "TOTICMCGC"),
+          num(e, t, "TOTICMNUM"),
+          dat(e, t, "TOTICMDAT"),
+          cfo(e, t, "TOTICMCFO"),
+          est(e, t, "TOTICMEST"),
+          ser(e, t, "TOTICMSER"),
+          val(e, t, "TOTICMVAL"),
+          nff(e, t, "COMP50NFF"),
+          issued(e, t, "COMP50DAT"),
+          esp(e, t, "COMP50ESP"),
+          modelo(e, t, "MODELO"),
           obs(e, t, "OBS") {}
     SourceColumn sit, cgc, num, dat, cfo, est, ser, val, nff, issued, esp, modelo, obs;
 };
@@ -43,36 +52,47 @@ struct Record {
 // The invoice line's fields, by position.
 struct Line {
     explicit Line(const dbf::Table& t)
-        : tipo(t.fieldIndex("TIPO")), nfiscal(t.fieldIndex("NFISCAL")),
-          nfiscal2(t.fieldIndex("NFISCAL2")), xref(t.fieldIndex("XREF")),
-          emissao(t.fieldIndex("EMISSAO")), entrada(t.fieldIndex("ENTRADA")),
-          cdfisc(t.fieldIndex("CDFISC")), cp(t.fieldIndex("CP")),
-          especie(t.fieldIndex("ESPECIE")), serie(t.fieldIndex("SERIE")),
-          vlctabil(t.fieldIndex("VLCTABIL")), uf(t.fieldIndex("UF")),
-          tipdoc(t.fieldIndex("TIPDOC")), tipdocfisc(t.fieldIndex("TIPDOCFISC")),
-          situacao(t.fieldIndex("SITUACAO")), saida(t.fieldIndex("SAIDA")) {
+        : tipo(t.fieldIndex("TIPO")),
+          nfiscal(t.fieldIndex("NFISCAL")),
+          nfiscal2(t.fieldIndex("NFISCAL2")),
+          xref(t.fieldIndex("XREF")),
+          emissao(t.fieldIndex("EMISSAO")),
+          entrada(t.fieldIndex("ENTRADA")),
+          cdfisc(t.fieldIndex("CDFISC")),
+          cp(t.fieldIndex("CP")),
+          especie(t.fieldIndex("ESPECIE")),
+          serie(t.fieldIndex("SERIE")),
+          vlctabil(t.fieldIndex("VLCTABIL")),
+          uf(t.fieldIndex("UF")),
+          tipdoc(t.fieldIndex("TIPDOC")),
+          tipdocfisc(t.fieldIndex("TIPDOCFISC")),
+          situacao(t.fieldIndex("SITUACAO")),
+          saida(t.fieldIndex("SAIDA")) {
         for (const char* f : {"FILIAL", "UNIDADE"}) twoZeros.push_back(t.fieldIndex(f));
-        for (const char* f : {"VL_VISTA", "VLCTBRURAL", "CXAVALOR", "FATUR_3", "FATUR_35",
-                              "FATUR_8", "FATUR_20", "ITENSCAN", "VL_FRETE", "VL_SEG", "VL_DA",
-                              "NUMDESPEXD", "VALDESPEXD", "CODMOEDEXD"})
+        for (const char* f :
+             {"VL_VISTA", "VLCTBRURAL", "CXAVALOR", "FATUR_3", "FATUR_35", "FATUR_8", "FATUR_20",
+              "ITENSCAN", "VL_FRETE", "VL_SEG", "VL_DA", "NUMDESPEXD", "VALDESPEXD", "CODMOEDEXD"})
             zeros.push_back(t.fieldIndex(f));
         visaPrazo = t.fieldIndex("VISTAPRAZO");
     }
-    int tipo, nfiscal, nfiscal2, xref, emissao, entrada, cdfisc, cp, especie, serie, vlctabil,
-        uf, tipdoc, tipdocfisc, situacao, saida, visaPrazo;
+    int tipo, nfiscal, nfiscal2, xref, emissao, entrada, cdfisc, cp, especie, serie, vlctabil, uf,
+        tipdoc, tipdocfisc, situacao, saida, visaPrazo;
     std::vector<int> twoZeros, zeros;
 };
 
 class InvoicesStep {
   public:
     InvoicesStep(Context& ctx, ExportState& state, InvoiceReferences& refs)
-        : ctx_(ctx), state_(state), refs_(refs),
+        : ctx_(ctx),
+          state_(state),
+          refs_(refs),
           report_(ctx.os, std::string(text::kInvoicesReport)) {}
 
     void run();
 
   private:
     void openTables();
+    void indexInvoices();
     void check(const Record& r, const dbf::Table& t);
     void fault(const Fault& f, const Record& r, const dbf::Table& t, const SourceColumn& field);
     void append(const Record& r, const dbf::Table& t);
@@ -101,6 +121,11 @@ void InvoicesStep::openTables() {
     const std::string dbfPath = tables::path("FMVIM", state_.suffix, ".DBF");
     out_ = &openTable(ctx_, dbfPath, "TMP", true);
     line_.emplace(*out_);
+}
+
+// The invoices' order, TIPO + NFISCAL + SERIE + CDFISC + XREF, built once the lines are in (one
+// sort instead of keeping the order while a million lines arrive in another order).
+void InvoicesStep::indexInvoices() {
     dbf::IndexSpec spec;
     spec.keyExpression = "TIPO+NFISCAL+SERIE+CDFISC+XREF";
     spec.keyType = 'C';
@@ -122,8 +147,8 @@ void InvoicesStep::run() {
         check(r, *t50_);
         if (!faulty_) append(r, *t50_);
     }
-    if (out_->recCount() > 0)
-        out_->copyToText(tables::path("FMVIM", state_.suffix, ".TXT"));
+    indexInvoices();
+    if (out_->recCount() > 0) out_->copyToText(tables::path("FMVIM", state_.suffix, ".TXT"));
     ctx_.db.closeAll();
     report_.close();
     if (faulty_) {

@@ -16,12 +16,19 @@ dbf::Table& openIpiRecords(Context& ctx) {
 }  // namespace
 
 IpiRecords::IpiRecords(Context& ctx, const dbf::Table& fiscal)
-    : fiscal_(fiscal), t51_(openIpiRecords(ctx)), sit_(ctx.errors, fiscal, "TOTICMSIT"),
-      issuer_(ctx.errors, fiscal, "COMP50EMI"), series_(ctx.errors, fiscal, "TOTICMSER"),
-      subSeries_(ctx.errors, fiscal, "TOTICMSUB"), number_(ctx.errors, fiscal, "TOTICMNUM"),
-      rate_(ctx.errors, t51_, "COMP51IPI"), cfop_(ctx.errors, t51_, "TOTIPICFO"),
-      base_(ctx.errors, t51_, "TOTIPIBAS"), tax_(ctx.errors, t51_, "TOTIPIIPI"),
-      exempt_(ctx.errors, t51_, "TOTIPIISE"), remark_(ctx.errors, t51_, "COMP51OBS") {}
+    : fiscal_(fiscal),
+      t51_(openIpiRecords(ctx)),
+      sit_(ctx.errors, fiscal, "TOTICMSIT"),
+      issuer_(ctx.errors, fiscal, "COMP50EMI"),
+      series_(ctx.errors, fiscal, "TOTICMSER"),
+      subSeries_(ctx.errors, fiscal, "TOTICMSUB"),
+      number_(ctx.errors, fiscal, "TOTICMNUM"),
+      rate_(ctx.errors, t51_, "COMP51IPI"),
+      cfop_(ctx.errors, t51_, "TOTIPICFO"),
+      base_(ctx.errors, t51_, "TOTIPIBAS"),
+      tax_(ctx.errors, t51_, "TOTIPIIPI"),
+      exempt_(ctx.errors, t51_, "TOTIPIISE"),
+      remark_(ctx.errors, t51_, "COMP51OBS") {}
 
 bool IpiRecords::find() {
     key_.clear();

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -41,19 +42,22 @@ struct Register {
     bool clients;
 };
 
-const Register kClients{"CLI",      ".\\TXB\\LISCLI.DBF", "NOME",     "CGC",    "ESTADO", "INSC",
-                        "ENDERECO", "CIDADE",             "CEP",      "BAIRRO", true};
+const Register kClients{"CLI",  ".\\TXB\\LISCLI.DBF", "NOME",   "CGC", "ESTADO",
+                        "INSC", "ENDERECO",           "CIDADE", "CEP", "BAIRRO",
+                        true};
 const Register kSuppliers{"FOR",       ".\\TXB\\LISEMI.DBF", "LISEMINOM", "LISEMICGC",
                           "LISEMIEST", "LISEMIINS",          "LISEMIEND", "LISEMICID",
                           "LISEMICEP", "LISEMIBAI",          false};
 
 // The same in every line of SRC.DBF.
 const std::pair<const char*, const char*> kFixedTexts[] = {
-    {"E_CDFISC", "1.101"}, {"E_ESPECIE", "NF "},  {"E_SERIE", "1"},
-    {"S_CDFISC", "5.101"}, {"ONDERESTO", "2"},    {"ONDERCLI", "2"},
-    {"ISRURAL", "1"},      {"BUYCAIXAH", "Compra Cf. NF:  #NF# de #FORN#"},
-    {"TIPO_CP", "1"},      {"E_CDFISC2", "1.101"}, {"S_CDFISC2", "5.101"},
-    {"TIPODOC", "01"},     {"TIPOEMPR", "1"},
+    {"E_CDFISC", "1.101"},  {"E_ESPECIE", "NF "},
+    {"E_SERIE", "1"},       {"S_CDFISC", "5.101"},
+    {"ONDERESTO", "2"},     {"ONDERCLI", "2"},
+    {"ISRURAL", "1"},       {"BUYCAIXAH", "Compra Cf. NF:  #NF# de #FORN#"},
+    {"TIPO_CP", "1"},       {"E_CDFISC2", "1.101"},
+    {"S_CDFISC2", "5.101"}, {"TIPODOC", "01"},
+    {"TIPOEMPR", "1"},
 };
 const std::pair<const char*, double> kFixedNumbers[] = {
     {"BASE_RED", 100}, {"ALIQ_IPI", 0},   {"BASE_REDCL", 100},
@@ -80,7 +84,9 @@ class PartiesStep {
   public:
     // The work index's name is drawn before the report is made.
     PartiesStep(Context& ctx, const ExportState& state)
-        : ctx_(ctx), state_(state), workIndex_(drawWorkIndexName()),
+        : ctx_(ctx),
+          state_(state),
+          workIndex_(drawWorkIndexName()),
           report_(ctx.os, std::string(text::kPartiesReport)) {}
 
     void run();
@@ -88,6 +94,7 @@ class PartiesStep {
   private:
     std::string drawWorkIndexName();
     void openTables();
+    void indexByCode();
     void pass(const Register& reg);
     void problem(const std::string& line, bool fatal);
     bool hasMovement(const std::string& number);
@@ -99,6 +106,8 @@ class PartiesStep {
     std::string workIndex_;
     ValidationReport report_;
     bool problem_ = false, fatal_ = false;
+    // The party codes SRC.DBF holds: the table is this step's alone, opened exclusively.
+    std::unordered_set<std::string> written_;
     dbf::Table* t50_ = nullptr;
     dbf::Table* out_ = nullptr;
 };
@@ -129,7 +138,9 @@ void PartiesStep::openTables() {
     byNumber.keyExpression = "TOTICMCGC";
     byNumber.keyType = 'C';
     byNumber.keyLength = width;
-    byNumber.key = [number](const dbf::Table& t) { return dbf::KeyValue(std::string(number.view(t))); };
+    byNumber.key = [number](const dbf::Table& t) {
+        return dbf::KeyValue(std::string(number.view(t)));
+    };
     t50_->createIndex(kTemp50, byNumber);
 
     for (const Register* reg : {&kClients, &kSuppliers}) {
@@ -138,11 +149,16 @@ void PartiesStep::openTables() {
     }
 
     out_ = &openTable(ctx_, tables::path("SRC", "", ".DBF"), kWorkAlias, true);
+}
+
+// The work index by party code and name, built once the lines are in: it orders SRC.TXT.
+void PartiesStep::indexByCode() {
     dbf::IndexSpec byCode;
     byCode.keyExpression = "CP+LEFT(UPPER(NOME),40)";
     byCode.keyType = 'C';
     byCode.keyLength = 50;
-    byCode.key = [cp = out_->fieldIndex("CP"), name = out_->fieldIndex("NOME")](const dbf::Table& t) {
+    byCode.key = [cp = out_->fieldIndex("CP"),
+                  name = out_->fieldIndex("NOME")](const dbf::Table& t) {
         std::string key(t.view(cp));
         key += rt::upperAscii(t.view(name));
         return dbf::KeyValue(std::move(key));
@@ -158,6 +174,7 @@ void PartiesStep::run() {
     openTables();
     pass(kClients);
     pass(kSuppliers);
+    indexByCode();
     if (out_->recCount() > 0) out_->copyToText(tables::path("SRC", "", ".TXT"));
     ctx_.db.closeAll();
     report_.close();
@@ -209,9 +226,10 @@ void PartiesStep::pass(const Register& reg) {
             continue;
         }
         const std::string code = partyCode(doc);
-        if (out_->seek(code)) continue;  // the first party with a code wins
+        if (written_.count(code)) continue;  // the first party with a code wins
         if (!hasMovement(doc)) continue;
         append(reg, src, code, doc);
+        written_.insert(code);
     }
 }
 
@@ -222,8 +240,8 @@ void PartiesStep::append(const Register& reg, const dbf::Table& src, const std::
     out.appendBlank();
     for (const auto& [field, value] : kFixedTexts) out.replace(field, value);
     for (const auto& [field, value] : kFixedNumbers) out.replace(field, value);
-    out.replace("SELCAIXAH", reg.clients ? "Receita Cf. NF: #NF# p/ #CLI#"
-                                         : "Receita Cf. NF: #NF# p/ #FOR#");
+    out.replace("SELCAIXAH",
+                reg.clients ? "Receita Cf. NF: #NF# p/ #CLI#" : "Receita Cf. NF: #NF# p/ #FOR#");
     out.replace("CLIENTE", reg.clients ? "S" : "N");
     out.replace("FORNEC", reg.clients ? "N" : "S");
     if (reg.clients) out.replace("DATA_INCL", "20100101");
@@ -246,9 +264,8 @@ void PartiesStep::append(const Register& reg, const dbf::Table& src, const std::
     const bool cnpj = doc.size() == 14;
     out.replace("CGC", cnpj ? cnpjLayout(doc) : cpfLayout(doc));
     const SourceColumn registration = col(reg.registration);
-    out.replace("INSCR_EST", cnpj && !registration.blank(src)
-                                 ? std::string(registration.view(src))
-                                 : std::string("ISENTO"));
+    out.replace("INSCR_EST", cnpj && !registration.blank(src) ? std::string(registration.view(src))
+                                                              : std::string("ISENTO"));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ inline constexpr std::string_view kClient = "CLIENTE: ";
 inline constexpr std::string_view kSupplier = "FORNECEDOR: ";
 inline constexpr std::string_view kNoDocument = " sem CNPJ/CPF no cadastro";
 inline constexpr std::string_view kNoState = " sem ESTADO no cadastro";
-inline constexpr std::string_view kInvalidCnpjOpen = " com CNPJ (";    // then 99.999.999/9999-99
+inline constexpr std::string_view kInvalidCnpjOpen = " com CNPJ (";  // then 99.999.999/9999-99
 inline constexpr std::string_view kInvalidCnpjClose = ") INVÁLIDO";
 
 // A fiscal record's line: lead, the CNPJ or CFOP as stored, middle, the invoice number as

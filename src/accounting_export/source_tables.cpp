@@ -12,8 +12,8 @@ dbf::Table& openTable(Context& ctx, const std::string& path, const std::string& 
         e.subsystem = "DBFCDX";
         e.genCode = rt::gencode::kOpen;
         e.subCode = 1001;
-        e.description = ctx.netErr.flag ? "Open error: file in use by another program"
-                                        : "Open error";
+        e.description =
+            ctx.netErr.flag ? "Open error: file in use by another program" : "Open error";
         e.operation = "USE " + alias;
         e.fileName = path;
         e.canRetry = true;

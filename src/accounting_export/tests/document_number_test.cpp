@@ -30,10 +30,10 @@ TEST(DocumentNumber, CnpjCheckDigits) {
         {"12345678909", true},         // a CPF: 11 characters pass untested
         {"99999999999", true},
         {"ABCDEFGHIJK", true},
-        {"00000000000000", true},  // all zeros: both check digits 0
-        {"A0000000000000", true},  // a letter counts as 0
-        {"1234567800019", false},   // 13 characters
-        {"123456780001950", false}, // 15 characters
+        {"00000000000000", true},    // all zeros: both check digits 0
+        {"A0000000000000", true},    // a letter counts as 0
+        {"1234567800019", false},    // 13 characters
+        {"123456780001950", false},  // 15 characters
         {"", false},
         {"\xC7\xC7\xC7\xC7\xC7\xC7\xC7\xC7\xC7\xC7\xC7\xC7\xC7\xC7", true},  // all count 0
     };

@@ -24,7 +24,7 @@ struct Client {  // LISCLI (also LISEMI, with the supplier's field names)
     std::string name, number, state = "SP", registration = "ISENTO", street = "RUA A";
     double houseNumber = 10;
     std::string complement, district = "CENTRO", city = "SAO PAULO", postalCode = "01001000",
-                phone = "1133334444", ibge = "3550308";
+                            phone = "1133334444", ibge = "3550308";
     bool deleted = false;
 };
 
@@ -104,8 +104,8 @@ class FiscalBooksInstallation : public ExportInstallation {
 
     void write(const FiscalBooks& b) {
         writeRegister(b.clients, "LISCLI",
-                      {"NOME", "CGC", "ESTADO", "INSC", "ENDERECO", "NUMERO", "COMPLEMTO",
-                       "BAIRRO", "CIDADE", "CEP", "FONE", "CODIBGE"});
+                      {"NOME", "CGC", "ESTADO", "INSC", "ENDERECO", "NUMERO", "COMPLEMTO", "BAIRRO",
+                       "CIDADE", "CEP", "FONE", "CODIBGE"});
         writeRegister(b.suppliers, "LISEMI",
                       {"LISEMINOM", "LISEMICGC", "LISEMIEST", "LISEMIINS", "LISEMIEND", "NUMERO",
                        "COMPLEMTO", "LISEMIBAI", "LISEMICID", "LISEMICEP", "FONE", "CODIBGE"});
@@ -197,16 +197,16 @@ class FiscalBooksInstallation : public ExportInstallation {
         uint32_t recno = 0;
         for (const Fiscal& r : list) {
             ++recno;
-            recs.push_back({{{"TOTICMSIT", r.sit},   {"TOTICMCGC", r.cgc},
-                             {"TOTICMNUM", r.num},   {"TOTICMDAT", r.date},
-                             {"TOTICMCFO", r.cfop},  {"TOTICMEST", r.state},
-                             {"TOTICMSER", r.series}, {"TOTICMSUB", r.subSeries},
-                             {"TOTICMVAL", r.value}, {"TOTICMBAS", r.base},
-                             {"COMP50ALI", r.rate},  {"TOTICMICM", r.icms},
-                             {"TOTICMISE", r.exempt}, {"COMP50OBS", r.remark},
+            recs.push_back({{{"TOTICMSIT", r.sit},        {"TOTICMCGC", r.cgc},
+                             {"TOTICMNUM", r.num},        {"TOTICMDAT", r.date},
+                             {"TOTICMCFO", r.cfop},       {"TOTICMEST", r.state},
+                             {"TOTICMSER", r.series},     {"TOTICMSUB", r.subSeries},
+                             {"TOTICMVAL", r.value},      {"TOTICMBAS", r.base},
+                             {"COMP50ALI", r.rate},       {"TOTICMICM", r.icms},
+                             {"TOTICMISE", r.exempt},     {"COMP50OBS", r.remark},
                              {"COMP50NFF", r.exitNumber}, {"COMP50DAT", r.issued},
-                             {"COMP50ESP", r.species}, {"COMP50EMI", r.issuer},
-                             {"MODELO", r.model},    {"OBS", r.obs}},
+                             {"COMP50ESP", r.species},    {"COMP50EMI", r.issuer},
+                             {"MODELO", r.model},         {"OBS", r.obs}},
                             r.deleted});
             byDate.entries.emplace_back(r.date.dtos() + padded(r.num, 6), recno);
             byNumber.entries.emplace_back(padded(r.num, 6) + padded(r.series, 3), recno);
@@ -265,11 +265,11 @@ class FiscalBooksInstallation : public ExportInstallation {
     void writeItems(const std::vector<Item>& list, const std::string& table, bool entries) {
         std::vector<Rec> recs;
         export_test::CdxTagSpec byProduct{"APRODUTO", "CODPRO", 14, {}},
-            byInvoice{entries ? "ZITEM" : "NOTA",
-                      std::string("SERIE+SUBSERIE+NUMERO+LEFT(CFOPNF,1)") +
-                          (entries ? "+CGCEMI" : ""),
-                      entries ? 26 : 12,
-                      {}};
+            byInvoice{
+                entries ? "ZITEM" : "NOTA",
+                std::string("SERIE+SUBSERIE+NUMERO+LEFT(CFOPNF,1)") + (entries ? "+CGCEMI" : ""),
+                entries ? 26 : 12,
+                {}};
         uint32_t recno = 0;
         for (const Item& r : list) {
             ++recno;

@@ -40,18 +40,17 @@ TEST_F(InvoiceLines, TaxAndItemLinesOfTheSampleInXrefOrder) {
     createExportTables();
     runInvoiceSteps();
 
-    EXPECT_EQ(mmqFile("FMVI2007.TXT"),
-              textFile({
-                  fmvi2Line({"E", "00000001", "1", "800.50", "12.00", "96.06", "2.102", "1",
-                             "COMPRA"}),
-                  fmvi2Line({"S", "00000002", "1", "0.00", "0.00", "0.00", "6.102", "2", ""}),
-                  fmvi2Line({"E", "00000003", "1", "50.00", "18.00", "9.00", "1.102", "1", ""}),
-                  fmvi2Line({"S", "00000004", "1", "1500.00", "18.00", "270.00", "5.102", "1",
-                             "VENDA"}),
-                  fmvi2Line({"S", "00000004", "2", "1500.00", "10.00", "150.00", "5.102", "1",
-                             "IPI VENDA"}),
-                  fmvi2Line({"S", "00000005", "1", "0.00", "0.00", "0.00", "5.405", "3", ""}),
-              }));
+    EXPECT_EQ(
+        mmqFile("FMVI2007.TXT"),
+        textFile({
+            fmvi2Line({"E", "00000001", "1", "800.50", "12.00", "96.06", "2.102", "1", "COMPRA"}),
+            fmvi2Line({"S", "00000002", "1", "0.00", "0.00", "0.00", "6.102", "2", ""}),
+            fmvi2Line({"E", "00000003", "1", "50.00", "18.00", "9.00", "1.102", "1", ""}),
+            fmvi2Line({"S", "00000004", "1", "1500.00", "18.00", "270.00", "5.102", "1", "VENDA"}),
+            fmvi2Line(
+                {"S", "00000004", "2", "1500.00", "10.00", "150.00", "5.102", "1", "IPI VENDA"}),
+            fmvi2Line({"S", "00000005", "1", "0.00", "0.00", "0.00", "5.405", "3", ""}),
+        }));
     // The entry's item is its supplier's (the same number from another firm is not); the
     // sale's two items both come, the one with a blank CFOP taking the record's without its
     // point.
@@ -61,11 +60,10 @@ TEST_F(InvoiceLines, TaxAndItemLinesOfTheSampleInXrefOrder) {
                              "", "0.00", "96.06", "0.50", "800.50", "0.00", "0.00", "1"}),
                   fmvi4Line({"00000002", "77", "4.000000", "50.000000", "6102", "0.00", "2", "",
                              "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "3"}),
-                  fmvi4Line({"00000004", "ABC9", "1.000000", "500.000000", "5405", "0.00", "1",
-                             "1", "10.00", "0.00", "0.00", "0.00", "0.00", "0.00", "3"}),
-                  fmvi4Line({"00000004", "1001002", "2.000000", "500.000000", "5102", "18.00",
-                             "1", "1", "10.00", "180.00", "0.00", "1000.00", "1000.00", "100.00",
-                             "1"}),
+                  fmvi4Line({"00000004", "ABC9", "1.000000", "500.000000", "5405", "0.00", "1", "1",
+                             "10.00", "0.00", "0.00", "0.00", "0.00", "0.00", "3"}),
+                  fmvi4Line({"00000004", "1001002", "2.000000", "500.000000", "5102", "18.00", "1",
+                             "1", "10.00", "180.00", "0.00", "1000.00", "1000.00", "100.00", "1"}),
               }));
     EXPECT_TRUE(mmqHas("FMVI2007.CDX"));
     EXPECT_TRUE(mmqHas("FMVI4007.CDX"));
@@ -142,12 +140,12 @@ TEST_F(InvoiceLines, AmountsRoundByTheirDecimalReadingAndTribstFollowsTheStoredA
         double quantity, price, rate, ipi;
     };
     const Amounts amounts[] = {
-        {"A", 1.5, 0.95, 10, 0},         // 1.5 x 0.95 held as 1.4249999999999998
-        {"B", 1, 1.225, 10, 0},          // 1.225
-        {"C", 1, 1500.005, 10, 0},       // 1500.005 held as 1500.00499999999988
-        {"D", 2.5, 10.06675, 10, 5},     // 25.166875
-        {"E", 1, 251.66875, 10, 0},      // 25.166875 of ICMS
-        {"F", 1, 0.01, 18, 0},           // 0.0018 of ICMS: stored 0.00, so TRIBST 3
+        {"A", 1.5, 0.95, 10, 0},      // 1.5 x 0.95 held as 1.4249999999999998
+        {"B", 1, 1.225, 10, 0},       // 1.225
+        {"C", 1, 1500.005, 10, 0},    // 1500.005 held as 1500.00499999999988
+        {"D", 2.5, 10.06675, 10, 5},  // 25.166875
+        {"E", 1, 251.66875, 10, 0},   // 25.166875 of ICMS
+        {"F", 1, 0.01, 18, 0},        // 0.0018 of ICMS: stored 0.00, so TRIBST 3
     };
     b.exitItems.clear();
     for (const Amounts& a : amounts) {
@@ -159,24 +157,21 @@ TEST_F(InvoiceLines, AmountsRoundByTheirDecimalReadingAndTribstFollowsTheStoredA
     createExportTables();
     runInvoiceSteps();
 
-    auto item = [](const char* m, const char* q, const char* p, const char* rate,
-                   const char* icms, const char* base, const char* ipiBase, const char* ipi,
-                   const char* st) {
+    auto item = [](const char* m, const char* q, const char* p, const char* rate, const char* icms,
+                   const char* base, const char* ipiBase, const char* ipi, const char* st) {
         return fmvi4Line({"00000001", m, q, p, "5102", rate, "1", "", "0.00", icms, "0.00", base,
                           ipiBase, ipi, st});
     };
-    EXPECT_EQ(mmqFile("FMVI4007.TXT"),
-              textFile({
-                  item("A", "1.500000", "0.950000", "10.00", "0.14", "1.43", "0.00", "0.00", "1"),
-                  item("B", "1.000000", "1.225000", "10.00", "0.12", "1.23", "0.00", "0.00", "1"),
-                  item("C", "1.000000", "1500.005000", "10.00", "150.00", "1500.01", "0.00",
-                       "0.00", "1"),
-                  item("D", "2.500000", "10.066750", "10.00", "2.52", "25.17", "25.17", "5.00",
-                       "1"),
-                  item("E", "1.000000", "251.668750", "10.00", "25.17", "251.67", "0.00", "0.00",
-                       "1"),
-                  item("F", "1.000000", "0.010000", "18.00", "0.00", "0.01", "0.00", "0.00", "3"),
-              }));
+    EXPECT_EQ(
+        mmqFile("FMVI4007.TXT"),
+        textFile({
+            item("A", "1.500000", "0.950000", "10.00", "0.14", "1.43", "0.00", "0.00", "1"),
+            item("B", "1.000000", "1.225000", "10.00", "0.12", "1.23", "0.00", "0.00", "1"),
+            item("C", "1.000000", "1500.005000", "10.00", "150.00", "1500.01", "0.00", "0.00", "1"),
+            item("D", "2.500000", "10.066750", "10.00", "2.52", "25.17", "25.17", "5.00", "1"),
+            item("E", "1.000000", "251.668750", "10.00", "25.17", "251.67", "0.00", "0.00", "1"),
+            item("F", "1.000000", "0.010000", "18.00", "0.00", "0.01", "0.00", "0.00", "3"),
+        }));
 }
 
 TEST_F(InvoiceLines, AnAmountTooWideGoesToTheErrorDialogWhoseDefaultStoresAsterisks) {

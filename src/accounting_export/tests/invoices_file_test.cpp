@@ -11,25 +11,21 @@ namespace {
 
 // The sample's invoice lines; the walk (by date) numbers them purchase 1, Maria 2, the entry
 // from the bakery 3, the sale 4, the cancelled one 5.
-const FmvimInvoice kFromPadaria{"E",     "000900", "000900", "00000003", "20240311", "20240312",
-                                "1.102", "1234567801", "NF", "1", "50.00", "SP", "T", "01", "",
-                                ""};
-const FmvimInvoice kPurchase{"E",     "004711",     "004711", "00000001", "20240301",
-                             "20240305", "2.102", "9876543201", "NF", "1",
-                             "800.50", "MG",      "T",       "55",       "",
-                             ""};
-const FmvimInvoice kSale{"S",     "000102",     "000102", "00000004", "20240320",
-                         "20240320", "5.102", "1234567801", "NF", "1",
-                         "1500.00", "SP",     "P",       "01",       "",
-                         "20240320"};
-const FmvimInvoice kToMaria{"S",     "000103",     "000103", "00000002", "20240310",
-                            "20240310", "6.102", "0123456789", "NF", "1",
-                            "200.00", "RJ",      "P",       "01",       "",
-                            "20240310"};
-const FmvimInvoice kCancelled{"S",     "000105",     "000105", "00000005", "20240331",
-                              "20240331", "5.405", "1234567801", "NF", "1",
-                              "0.00",  "SP",       "P",       "01",       "S",
-                              "20240331"};
+const FmvimInvoice kFromPadaria{"E",     "000900",     "000900", "00000003", "20240311", "20240312",
+                                "1.102", "1234567801", "NF",     "1",        "50.00",    "SP",
+                                "T",     "01",         "",       ""};
+const FmvimInvoice kPurchase{"E",     "004711",     "004711", "00000001", "20240301", "20240305",
+                             "2.102", "9876543201", "NF",     "1",        "800.50",   "MG",
+                             "T",     "55",         "",       ""};
+const FmvimInvoice kSale{"S",     "000102",     "000102", "00000004", "20240320", "20240320",
+                         "5.102", "1234567801", "NF",     "1",        "1500.00",  "SP",
+                         "P",     "01",         "",       "20240320"};
+const FmvimInvoice kToMaria{"S",     "000103",     "000103", "00000002", "20240310", "20240310",
+                            "6.102", "0123456789", "NF",     "1",        "200.00",   "RJ",
+                            "P",     "01",         "",       "20240310"};
+const FmvimInvoice kCancelled{"S",     "000105",     "000105", "00000005", "20240331", "20240331",
+                              "5.405", "1234567801", "NF",     "1",        "0.00",     "SP",
+                              "P",     "01",         "S",      "20240331"};
 
 class InvoicesFile : public FiscalBooksInstallation {
   protected:
@@ -130,10 +126,9 @@ TEST_F(InvoicesFile, EveryFaultIsReportedAndOnlyTheLinesBeforeTheFirstAreWritten
     EXPECT_EQ(ui_.callsOf("stop")[0].text, "O arquivo de exportação não foi gerado corretamente.");
     EXPECT_EQ(ui_.callsOf("stop")[0].title, "Atenção");
 
-    const FmvimInvoice first{"S",      "000001",     "000001", "00000001", "20240302",
-                             "20240302", "5.102", "1234567801", "NF",     "1",
-                             "10.00",   "SP",       "P",       "01",       "",
-                             "20240302"};
+    const FmvimInvoice first{"S",     "000001",     "000001", "00000001", "20240302", "20240302",
+                             "5.102", "1234567801", "NF",     "1",        "10.00",    "SP",
+                             "P",     "01",         "",       "20240302"};
     EXPECT_EQ(mmqFile("FMVIM007.TXT"), textFile({fmvimLine(first)}));
     EXPECT_EQ(state_.nxref, 2);
     EXPECT_TRUE(db_->aliases().empty());
@@ -167,7 +162,9 @@ TEST_F(InvoicesFile, CancelledInAnyCaseButAccentedLettersStayAsTheyAre) {
                 record("000002", 3, "2", "12345678000195", "5102", "SP"),
                 record("000003", 4, "2", "12345678000195", "5102", "SP")};
     b.fiscal[0].obs = "nota cAnCeLaDa";
-    b.fiscal[1].obs = "CANCEL\x80" "DA";  // a code-page letter where the A stands
+    b.fiscal[1].obs =
+        "CANCEL\x80"
+        "DA";  // a code-page letter where the A stands
     b.fiscal[2].obs = "                                CANCELADA";  // cut by the field
     write(b);
     createExportTables();
@@ -182,9 +179,9 @@ TEST_F(InvoicesFile, CancelledInAnyCaseButAccentedLettersStayAsTheyAre) {
 TEST_F(InvoicesFile, AMissingOrderOfTheClientListIsAClearErrorNamingItsIndex) {
     write(sampleBooks());
     createExportTables();
-    export_test::writeCdx(txb("LISCLI.CDX").string(),
-                          {{"ZNOME", "LEFT(NOME,10)", 10, {{"PADARIA", 1}}},
-                           {"MCEP", "CEP", 8, {{"01001000", 1}}}});
+    export_test::writeCdx(
+        txb("LISCLI.CDX").string(),
+        {{"ZNOME", "LEFT(NOME,10)", 10, {{"PADARIA", 1}}}, {"MCEP", "CEP", 8, {{"01001000", 1}}}});
     ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Default);  // not offered: ends all the same
     EXPECT_TRUE(runFmvim());
     const auto errors = ui_.callsOf("error");
@@ -204,6 +201,20 @@ TEST_F(InvoicesFile, ADamagedFiscalTableIsAClearErrorNamingIt) {
     ASSERT_FALSE(errors.empty());
     for (const auto& e : errors)
         EXPECT_NE(e.error.fileName.find("TIPO50.DBF"), std::string::npos) << e.error.summary();
+}
+
+TEST_F(InvoicesFile, AFiscalTableHeldByAnotherProgramIsAnOpenErrorOfferingRetry) {
+    write(sampleBooks());
+    createExportTables();
+    dbf::WorkAreas otherStation(*os_, errors_, netErr_);
+    ASSERT_NE(otherStation.use(".\\TXB\\TIPO50.DBF", "HELD", true), nullptr);
+    ui_.errorAnswers = {rt::Ui::ErrorChoice::Retry, rt::Ui::ErrorChoice::Quit};
+    EXPECT_TRUE(runFmvim());
+    const auto errors = ui_.callsOf("error");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[1].error.fileName, ".\\TXB\\TIPO50.DBF");
+    EXPECT_TRUE(errors[1].error.canRetry);
+    EXPECT_FALSE(mmqHas("FMVIM007.TXT"));
 }
 
 }  // namespace

@@ -12,19 +12,53 @@
 namespace accounting_test {
 namespace {
 
-const std::string kReportHeader = "ERROS NA GERA\xC7\xC3O DO ARQUIVO\r\n"
-                                  "---------------------------\r\n"
-                                  "\r\n";
+const std::string kReportHeader =
+    "ERROS NA GERA\xC7\xC3O DO ARQUIVO\r\n"
+    "---------------------------\r\n"
+    "\r\n";
 
-const SrcParty kMaria{"0123456789", "Maria da Silva", true, "AV ATLANTICA", "RIO DE JANEIRO",
-                      "22010000", "RJ", "123.456.789-09", "ISENTO", "330455", "000007", "",
-                      "CENTRO", ""};
-const SrcParty kPadaria{"1234567801", "Padaria P\xC6o Quente Ltda", true, "RUA DAS FLORES",
-                        "SAO PAULO", "01001000", "SP", "12.345.678/0001-95", "111.222.333.444",
-                        "355030", "000123", "SALA 2", "CENTRO", "1133334444"};
-const SrcParty kAlfa{"9876543201", "Fornecedora Alfa S/A", false, "RODOVIA BR 040",
-                     "BELO HORIZONTE", "30000000", "MG", "98.765.432/0001-98", "0620001234567",
-                     "310620", "001500", "", "DISTRITO INDUSTRIAL", "3132221111"};
+const SrcParty kMaria{"0123456789",
+                      "Maria da Silva",
+                      true,
+                      "AV ATLANTICA",
+                      "RIO DE JANEIRO",
+                      "22010000",
+                      "RJ",
+                      "123.456.789-09",
+                      "ISENTO",
+                      "330455",
+                      "000007",
+                      "",
+                      "CENTRO",
+                      ""};
+const SrcParty kPadaria{"1234567801",
+                        "Padaria P\xC6o Quente Ltda",
+                        true,
+                        "RUA DAS FLORES",
+                        "SAO PAULO",
+                        "01001000",
+                        "SP",
+                        "12.345.678/0001-95",
+                        "111.222.333.444",
+                        "355030",
+                        "000123",
+                        "SALA 2",
+                        "CENTRO",
+                        "1133334444"};
+const SrcParty kAlfa{"9876543201",
+                     "Fornecedora Alfa S/A",
+                     false,
+                     "RODOVIA BR 040",
+                     "BELO HORIZONTE",
+                     "30000000",
+                     "MG",
+                     "98.765.432/0001-98",
+                     "0620001234567",
+                     "310620",
+                     "001500",
+                     "",
+                     "DISTRITO INDUSTRIAL",
+                     "3132221111"};
 
 class PartiesFile : public FiscalBooksInstallation {
   protected:
@@ -110,8 +144,7 @@ TEST_F(PartiesFile, AnInvalidCnpjWithoutMovementEndsTheProgramAfterTheParties) {
     createExportTables();
 
     EXPECT_TRUE(runStepsUntilTheEnd());
-    const std::string expected = kReportHeader + "CLIENTE: " +
-                                 nameField("INVALIDA COM\x82RCIO") +
+    const std::string expected = kReportHeader + "CLIENTE: " + nameField("INVALIDA COM\x82RCIO") +
                                  " com CNPJ (12.345.678/0001-96) INV\xC1LIDO\r\n";
     EXPECT_EQ(reportFile("erros1.txt"), expected);
     EXPECT_EQ(viewerSaw(), expected);
