@@ -29,6 +29,7 @@
 #include "accounting_export/invoices_file.h"
 #include "accounting_export/parties_file.h"
 #include "accounting_export/table_creation.h"
+#include "accounting_export/tests/fiscal_books_layouts.h"
 #include "cdx_merge.h"
 #include "platform/context/context.h"
 #include "platform/runtime/clock.h"
@@ -169,20 +170,8 @@ class Installation {
             std::vector<uint64_t> roots(count);
             for (size_t i = 0; i < count; ++i) roots[i] = firstRoot + i;
             std::shuffle(roots.begin(), roots.end(), rnd);
-            table(db, name,
-                  {{f[0], 'C', 40, 0},
-                   {f[1], 'C', 18, 0},
-                   {f[2], 'C', 2, 0},
-                   {f[3], 'C', 18, 0},
-                   {f[4], 'C', 40, 0},
-                   {"NUMERO", 'N', 6, 0},
-                   {"COMPLEMTO", 'C', 20, 0},
-                   {f[5], 'C', 20, 0},
-                   {f[6], 'C', 20, 0},
-                   {f[7], 'C', 8, 0},
-                   {"FONE", 'C', 14, 0},
-                   {"CODIBGE", 'C', 7, 0}},
-                  count, [&](dbf::Table& t, size_t i) {
+            table(db, name, accounting_test::registerLayout(f), count,
+                  [&](dbf::Table& t, size_t i) {
                       const std::string n = cnpj(roots[i]);
                       t.replace(0, "PARTE " + std::to_string(roots[i]));
                       // Half typed with separators, as people type them.
@@ -203,7 +192,7 @@ class Installation {
             const std::vector<std::string> names = {"ZNOME", "MCEP", "ACGC"};
             tag(db, "ZNOME", "LEFT(" + f[0] + ",10)", 10,
                 [](const dbf::Table& t) { return std::string(t.view(0).substr(0, 10)); });
-            tag(db, "MCEP", f[7], 8, [](const dbf::Table& t) { return std::string(t.view(9)); });
+            tag(db, "MCEP", f[9], 8, [](const dbf::Table& t) { return std::string(t.view(9)); });
             tag(db, "ACGC", "CHRTRAN(" + f[1] + ",'./-','')", 14, [cgc](const dbf::Table& t) {
                 std::string d;
                 for (char c : t.view(cgc))
@@ -235,69 +224,49 @@ class Installation {
             std::string cgc, num;
         };
         std::vector<Invoice> invoices(fiscal);
-        table(db, "TIPO50",
-              {{"TOTICMSIT", 'C', 2, 0},  {"TOTICMCGC", 'C', 14, 0}, {"TOTICMNUM", 'C', 6, 0},
-               {"TOTICMDAT", 'D', 8, 0},  {"TOTICMCFO", 'C', 4, 0},  {"TOTICMEST", 'C', 2, 0},
-               {"TOTICMSER", 'C', 3, 0},  {"TOTICMSUB", 'C', 2, 0},  {"TOTICMVAL", 'N', 14, 2},
-               {"TOTICMBAS", 'N', 14, 2}, {"COMP50ALI", 'N', 5, 2},  {"TOTICMICM", 'N', 14, 2},
-               {"TOTICMISE", 'N', 14, 2}, {"COMP50OBS", 'C', 30, 0}, {"COMP50NFF", 'C', 6, 0},
-               {"COMP50DAT", 'D', 8, 0},  {"COMP50ESP", 'C', 3, 0},  {"COMP50EMI", 'C', 14, 0},
-               {"MODELO", 'C', 2, 0},     {"OBS", 'C', 40, 0}},
-              fiscal, [&](dbf::Table& t, size_t i) {
-                  Invoice& inv = invoices[i];
-                  inv.entry = i % 2 == 1;
-                  inv.cgc = inv.entry ? cnpj(20000000 + rnd() % suppliers)
-                                      : cnpj(10000000 + rnd() % clients);
-                  inv.num = digits(i % 1000000, 6);
-                  const int day = std::clamp(int(i * 365 / fiscal) + jitter(rnd), 0, 365);
-                  const rt::Date d = rt::Date::fromJulian(first.julian() + day);
-                  const double value = double(rnd() % 1000000) / 100;
-                  t.replace(0, inv.entry ? "1" : "2");
-                  t.replace(1, inv.cgc);
-                  t.replace(2, inv.num);
-                  t.replace(3, d);
-                  t.replace(4, inv.entry ? "1102" : "5102");
-                  t.replace(5, "SP");
-                  t.replace(6, "1");
-                  t.replace(8, value);
-                  t.replace(9, value);
-                  t.replace(10, 18.0);
-                  t.replace(11, value * 0.18);
-                  t.replace(13, "OBSERVACAO");
-                  t.replace(14, inv.num);
-                  t.replace(15, d);
-                  t.replace(16, "NF");
-                  t.replace(17, inv.entry ? inv.cgc : company);
-                  t.replace(18, "55");
-              });
+        table(db, "TIPO50", accounting_test::kFiscalLayout, fiscal, [&](dbf::Table& t, size_t i) {
+            Invoice& inv = invoices[i];
+            inv.entry = i % 2 == 1;
+            inv.cgc =
+                inv.entry ? cnpj(20000000 + rnd() % suppliers) : cnpj(10000000 + rnd() % clients);
+            inv.num = digits(i % 1000000, 6);
+            const int day = std::clamp(int(i * 365 / fiscal) + jitter(rnd), 0, 365);
+            const rt::Date d = rt::Date::fromJulian(first.julian() + day);
+            const double value = double(rnd() % 1000000) / 100;
+            t.replace(0, inv.entry ? "1" : "2");
+            t.replace(1, inv.cgc);
+            t.replace(2, inv.num);
+            t.replace(3, d);
+            t.replace(4, inv.entry ? "1102" : "5102");
+            t.replace(5, "SP");
+            t.replace(6, "1");
+            t.replace(8, value);
+            t.replace(9, value);
+            t.replace(10, 18.0);
+            t.replace(11, value * 0.18);
+            t.replace(13, "OBSERVACAO");
+            t.replace(14, inv.num);
+            t.replace(15, d);
+            t.replace(16, "NF");
+            t.replace(17, inv.entry ? inv.cgc : company);
+            t.replace(18, "55");
+        });
         tag(db, "TIPO50", "DTOS(TOTICMDAT)+TOTICMNUM", 14,
             [](const dbf::Table& t) { return t.date(3).dtos() + std::string(t.view(2)); });
         db.close("GEN");
 
         // An IPI record for every other invoice.
-        table(db, "TIPO51",
-              {{"TOTIPISIT", 'C', 2, 0},
-               {"COMP51EMI", 'C', 14, 0},
-               {"TOTIPISER", 'C', 3, 0},
-               {"TOTIPISUB", 'C', 2, 0},
-               {"TOTIPINUM", 'C', 6, 0},
-               {"TOTIPICFO", 'C', 4, 0},
-               {"COMP51IPI", 'N', 5, 2},
-               {"TOTIPIBAS", 'N', 14, 2},
-               {"TOTIPIIPI", 'N', 14, 2},
-               {"TOTIPIISE", 'N', 14, 2},
-               {"COMP51OBS", 'C', 30, 0}},
-              fiscal / 2, [&](dbf::Table& t, size_t k) {
-                  const Invoice& inv = invoices[2 * k + (k % 2)];
-                  t.replace(0, inv.entry ? "1" : "2");
-                  t.replace(1, inv.entry ? inv.cgc : company);
-                  t.replace(2, "1");
-                  t.replace(4, inv.num);
-                  t.replace(5, inv.entry ? "1102" : "5102");
-                  t.replace(6, 5.0);
-                  t.replace(7, 100.0);
-                  t.replace(8, 5.0);
-              });
+        table(db, "TIPO51", accounting_test::kIpiLayout, fiscal / 2, [&](dbf::Table& t, size_t k) {
+            const Invoice& inv = invoices[2 * k + (k % 2)];
+            t.replace(0, inv.entry ? "1" : "2");
+            t.replace(1, inv.entry ? inv.cgc : company);
+            t.replace(2, "1");
+            t.replace(4, inv.num);
+            t.replace(5, inv.entry ? "1102" : "5102");
+            t.replace(6, 5.0);
+            t.replace(7, 100.0);
+            t.replace(8, 5.0);
+        });
         tag(db, "TIPO51", "LEFT(TOTIPISIT,1)+COMP51EMI+TOTIPISER+TOTIPISUB+TOTIPINUM", 26,
             [](const dbf::Table& t) {
                 return std::string(t.view(0).substr(0, 1)) + std::string(t.view(1)) +
@@ -306,11 +275,7 @@ class Installation {
         db.close("GEN");
 
         // Two items per invoice, written with their invoice.
-        const std::vector<dbf::FieldDef> itemFields = {
-            {"SERIE", 'C', 3, 0},   {"SUBSERIE", 'C', 2, 0}, {"NUMERO", 'C', 6, 0},
-            {"CFOPNF", 'C', 4, 0},  {"CGCEMI", 'C', 14, 0},  {"CODPRO", 'C', 20, 0},
-            {"QTDPRO", 'N', 14, 4}, {"VALPRO", 'N', 16, 6},  {"CFOP", 'C', 4, 0},
-            {"ALIQICM", 'N', 6, 2}, {"VALDESC", 'N', 14, 2}, {"VALIPI", 'N', 14, 2}};
+        const std::vector<dbf::FieldDef>& itemFields = accounting_test::kItemLayout;
         auto itemKey = [](const dbf::Table& t) {
             return std::string(t.view(0)) + std::string(t.view(1)) + std::string(t.view(2)) +
                    std::string(t.view(3).substr(0, 1));

@@ -16,6 +16,7 @@
 #include "accounting_export/table_creation.h"
 #include "export_installation.h"
 #include "exports/tests/two_tag_cdx.h"
+#include "fiscal_books_layouts.h"
 #include "platform/runtime/clock.h"
 
 namespace accounting_test {
@@ -80,10 +81,12 @@ class FiscalBooksInstallation : public ExportInstallation {
         ExportInstallation::SetUp();
         rt::setSleeper(&noSleep_);
         fs::create_directories(install_ / "TXB");
-        // The text viewer: records its arguments and what the report held when it was shown.
+        // The text viewer: records its arguments and, a moment later, what the report held when
+        // it was shown; a step that did not wait for it would return before that is written.
         viewer_ = root_ / "viewer.sh";
         writeFile(viewer_, "#!/bin/sh\necho \"$@\" >> '" + (root_ / "viewer.log").string() +
-                               "'\ncat \"$1\" >> '" + (root_ / "viewer.seen").string() + "'\n");
+                               "'\nsleep 0.2\ncat \"$1\" >> '" + (root_ / "viewer.seen").string() +
+                               "'\n");
         ::chmod(viewer_.c_str(), 0755);
         os_->setTextViewer(viewer_.string());
         state_.ddataIni = rt::Date::fromYmd(2024, 3, 1);
@@ -169,20 +172,7 @@ class FiscalBooksInstallation : public ExportInstallation {
             byPostalCode.entries.emplace_back(c.postalCode, recno);
             byNumber.entries.emplace_back(digitsOnly(c.number), recno);
         }
-        makeTable(".\\TXB\\" + table + ".DBF",
-                  {{f[0], 'C', 40, 0},
-                   {f[1], 'C', 18, 0},
-                   {f[2], 'C', 2, 0},
-                   {f[3], 'C', 18, 0},
-                   {f[4], 'C', 40, 0},
-                   {f[5], 'N', 6, 0},
-                   {f[6], 'C', 20, 0},
-                   {f[7], 'C', 20, 0},
-                   {f[8], 'C', 20, 0},
-                   {f[9], 'C', 8, 0},
-                   {f[10], 'C', 14, 0},
-                   {f[11], 'C', 7, 0}},
-                  recs);
+        makeTable(".\\TXB\\" + table + ".DBF", registerLayout(f), recs);
         // The clients' CNPJ order is their third, the suppliers' their second.
         if (table == "LISCLI")
             cdx(table + ".CDX", {byName, byPostalCode, byNumber});
@@ -211,15 +201,7 @@ class FiscalBooksInstallation : public ExportInstallation {
             byDate.entries.emplace_back(r.date.dtos() + padded(r.num, 6), recno);
             byNumber.entries.emplace_back(padded(r.num, 6) + padded(r.series, 3), recno);
         }
-        makeTable(".\\TXB\\TIPO50.DBF",
-                  {{"TOTICMSIT", 'C', 2, 0},  {"TOTICMCGC", 'C', 14, 0}, {"TOTICMNUM", 'C', 6, 0},
-                   {"TOTICMDAT", 'D', 8, 0},  {"TOTICMCFO", 'C', 4, 0},  {"TOTICMEST", 'C', 2, 0},
-                   {"TOTICMSER", 'C', 3, 0},  {"TOTICMSUB", 'C', 2, 0},  {"TOTICMVAL", 'N', 14, 2},
-                   {"TOTICMBAS", 'N', 14, 2}, {"COMP50ALI", 'N', 5, 2},  {"TOTICMICM", 'N', 14, 2},
-                   {"TOTICMISE", 'N', 14, 2}, {"COMP50OBS", 'C', 30, 0}, {"COMP50NFF", 'C', 6, 0},
-                   {"COMP50DAT", 'D', 8, 0},  {"COMP50ESP", 'C', 3, 0},  {"COMP50EMI", 'C', 14, 0},
-                   {"MODELO", 'C', 2, 0},     {"OBS", 'C', 40, 0}},
-                  recs);
+        makeTable(".\\TXB\\TIPO50.DBF", kFiscalLayout, recs);
         cdx("TIPO50.CDX", {byDate, byNumber});
     }
 
@@ -246,19 +228,7 @@ class FiscalBooksInstallation : public ExportInstallation {
                                                padded(r.num, 6),
                                            recno);
         }
-        makeTable(".\\TXB\\TIPO51.DBF",
-                  {{"TOTIPISIT", 'C', 2, 0},
-                   {"COMP51EMI", 'C', 14, 0},
-                   {"TOTIPISER", 'C', 3, 0},
-                   {"TOTIPISUB", 'C', 2, 0},
-                   {"TOTIPINUM", 'C', 6, 0},
-                   {"TOTIPICFO", 'C', 4, 0},
-                   {"COMP51IPI", 'N', 5, 2},
-                   {"TOTIPIBAS", 'N', 14, 2},
-                   {"TOTIPIIPI", 'N', 14, 2},
-                   {"TOTIPIISE", 'N', 14, 2},
-                   {"COMP51OBS", 'C', 30, 0}},
-                  recs);
+        makeTable(".\\TXB\\TIPO51.DBF", kIpiLayout, recs);
         cdx("TIPO51.CDX", {byInvoice});
     }
 
@@ -292,20 +262,7 @@ class FiscalBooksInstallation : public ExportInstallation {
             byInvoice.entries.emplace_back(key, recno);
             byProduct.entries.emplace_back(r.product, recno);
         }
-        makeTable(".\\TXB\\" + table + ".DBF",
-                  {{"SERIE", 'C', 3, 0},
-                   {"SUBSERIE", 'C', 2, 0},
-                   {"NUMERO", 'C', 6, 0},
-                   {"CFOPNF", 'C', 4, 0},
-                   {"CGCEMI", 'C', 14, 0},
-                   {"CODPRO", 'C', 20, 0},
-                   {"QTDPRO", 'N', 14, 4},
-                   {"VALPRO", 'N', 16, 6},
-                   {"CFOP", 'C', 4, 0},
-                   {"ALIQICM", 'N', 6, 2},
-                   {"VALDESC", 'N', 14, 2},
-                   {"VALIPI", 'N', 14, 2}},
-                  recs);
+        makeTable(".\\TXB\\" + table + ".DBF", kItemLayout, recs);
         // Exits are sought in their first order, entries in their second.
         if (entries)
             cdx(table + ".CDX", {byProduct, byInvoice});

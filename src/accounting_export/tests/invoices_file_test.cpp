@@ -203,6 +203,20 @@ TEST_F(InvoicesFile, ADamagedFiscalTableIsAClearErrorNamingIt) {
         EXPECT_NE(e.error.fileName.find("TIPO50.DBF"), std::string::npos) << e.error.summary();
 }
 
+TEST_F(InvoicesFile, ADamagedIndexFileOfTheFiscalTableIsAClearErrorNamingIt) {
+    write(sampleBooks());
+    createExportTables();
+    writeFile(txb("TIPO50.CDX"), std::string(1536, '\xFF'));
+    ui_.errorAnswers = {rt::Ui::ErrorChoice::Default, rt::Ui::ErrorChoice::Default,
+                        rt::Ui::ErrorChoice::Quit};
+    EXPECT_TRUE(runFmvim());
+    const auto errors = ui_.callsOf("error");
+    ASSERT_FALSE(errors.empty());
+    for (const auto& e : errors)
+        EXPECT_NE(e.error.fileName.find("TIPO50.CDX"), std::string::npos) << e.error.summary();
+    EXPECT_FALSE(mmqHas("FMVIM007.TXT"));
+}
+
 TEST_F(InvoicesFile, AFiscalTableHeldByAnotherProgramIsAnOpenErrorOfferingRetry) {
     write(sampleBooks());
     createExportTables();

@@ -120,7 +120,7 @@ TEST_F(PartiesFile, WarningsAreShownInTheViewerAndTheExportGoesOn) {
     b.suppliers.push_back(noState);
     write(b);
     createExportTables();
-    runSrc();
+    EXPECT_FALSE(runStepsUntilTheEnd());
 
     const std::string expected =
         kReportHeader + "CLIENTE: " + nameField("JOS\x82 DA CONCEI\x87\xC6O") +
@@ -132,6 +132,8 @@ TEST_F(PartiesFile, WarningsAreShownInTheViewerAndTheExportGoesOn) {
     EXPECT_EQ(viewerSaw(), expected);  // the report was whole when it was shown
     EXPECT_TRUE(ui_.callsOf("stop").empty());
     EXPECT_EQ(mmqFile("SRC.TXT"), textFile({srcLine(kMaria), srcLine(kPadaria), srcLine(kAlfa)}));
+    for (const char* f : {"FMVIM007.TXT", "FMVI2007.TXT", "FMVI4007.TXT"})
+        EXPECT_TRUE(mmqHas(f)) << f;  // the export went on
 }
 
 TEST_F(PartiesFile, AnInvalidCnpjWithoutMovementEndsTheProgramAfterTheParties) {
