@@ -202,13 +202,8 @@ class Installation {
             joinTags(db, name,
                      numberOrder == 3 ? names : std::vector<std::string>{"ZNOME", "ACGC", "MCEP"});
         };
-        registerTable("LISCLI",
-                      {"NOME", "CGC", "ESTADO", "INSC", "ENDERECO", "BAIRRO", "CIDADE", "CEP"},
-                      clients, 10000000, 3);
-        registerTable("LISEMI",
-                      {"LISEMINOM", "LISEMICGC", "LISEMIEST", "LISEMIINS", "LISEMIEND", "LISEMIBAI",
-                       "LISEMICID", "LISEMICEP"},
-                      suppliers, 20000000, 2);
+        registerTable("LISCLI", accounting_test::kClientFieldNames, clients, 10000000, 3);
+        registerTable("LISEMI", accounting_test::kSupplierFieldNames, suppliers, 20000000, 2);
 
         table(db, "TIPO10", {{"CADEMPEST", 'C', 2, 0}}, 1,
               [](dbf::Table& t, size_t) { t.replace(0, "SP"); });
