@@ -84,6 +84,11 @@ public:
     // (its size or a change counter moved); cursors then stand at the end. The table calls
     // it after taking a lock in shared use. Pending pages are written first.
     virtual void refresh() {}
+    // Shared use: one attempt at the lock of the file's pages, the byte-range lock that every
+    // program sharing the file takes (exclusive to change pages, shared to read them); and its
+    // release. A change from shared to exclusive or back is one call.
+    virtual bool tryLock(bool exclusive) { return true; }
+    virtual void unlock() {}
 };
 
 // Opens a compound index (CDX). Damaged files go to the error handler naming the file.

@@ -54,15 +54,30 @@ void TableImpl::refreshForJump(bool recount) {
     store_->invalidate();
 }
 
-void TableImpl::refreshIndexes(bool controllingOnly) {
-    if (!othersMayWrite() || indexes_.empty()) return;
+TableLocks::IndexHold TableImpl::readIndexes(bool controllingOnly, const char* operation) {
+    if (!othersMayWrite() || indexes_.empty()) return {};
+    return holdIndexes(controllingOnly, false, operation);
+}
+
+TableLocks::IndexHold TableImpl::holdIndexes(bool controllingOnly, bool exclusive,
+                                             const char* operation) {
+    if (exclusive_ || indexes_.empty()) return {};
+    const OrderSlot* s = controlling();
+    if (controllingOnly && !s) return {};
+    std::vector<IndexFile*> files;
+    for (auto& idx : indexes_)
+        if (!controllingOnly || idx.hostPath == s->file) files.push_back(idx.file.get());
+    TableLocks::IndexHold hold = locks_->indexes(files, exclusive, operation);
+    if (!hold.taken().empty()) refreshIndexes(hold.taken());
+    return hold;
+}
+
+void TableImpl::refreshIndexes(const std::vector<IndexFile*>& files) {
     settleCursor();
     OrderSlot* s = controlling();
-    if (controllingOnly && !s) return;
     const bool onEntry = cursorSynced_ && s && !s->order->atEnd();
     if (onEntry) keyBeforeRefresh_.assign(s->order->key());
-    for (auto& idx : indexes_)
-        if (!controllingOnly || idx.hostPath == s->file) idx.file->refresh();
+    for (IndexFile* f : files) f->refresh();
     // A file that changed leaves its cursors at the end: back to the entry, found by its key.
     if (onEntry && s->order->atEnd()) cursorSynced_ = s->order->find(keyBeforeRefresh_, recno_);
 }
@@ -104,15 +119,28 @@ std::optional<std::string> TableImpl::keyOf(const OrderSlot& slot) {
     return storedKey(slot.key(*owner_), info.keyType, info.keyLength);
 }
 
+void TableImpl::dropAhead() {
+    if (ahead_.empty()) return;
+    ahead_.clear();
+    aheadPos_ = 0;
+    aheadCurrent_ = -1;
+    aheadEnd_ = false;
+    cursorSynced_ = false;  // the cursor stands on an entry after the current record's
+}
+
 void TableImpl::settleCursor() {
     if (ahead_.empty()) return;
     OrderSlot* s = controlling();
     if (cursorSynced_ && s) {
         if (aheadEnd_) s->order->last();
-        for (size_t i = aheadPos_; i < ahead_.size(); ++i) s->order->prev();
+        // From the last entry stepped over back to the current record's: the last one loaded,
+        // or the one the cursor stood on before it stepped ahead.
+        const size_t back = ahead_.size() - size_t(aheadCurrent_ + 1);
+        for (size_t i = 0; i < back; ++i) s->order->prev();
     }
     ahead_.clear();
     aheadPos_ = 0;
+    aheadCurrent_ = -1;
     aheadEnd_ = false;
 }
 
@@ -153,28 +181,37 @@ void adoptFieldKeyType(IndexOrder& order, const std::vector<FieldDef>& fields) {
     if (type == 'L' && info.keyLength != 1) return;
     order.setKeyType(type);
 }
-
-void checkIndexRecno(uint32_t recno, uint32_t count, const std::string& file) {
-    if (recno == 0 || recno > count)
-        throwCorrupt(file, "index entry for record " + std::to_string(recno) +
-                               " beyond the table's " + std::to_string(count) + " records");
-}
 }  // namespace
 
-void TableImpl::loadIndexEntry(uint32_t recno, const std::string& indexFile) {
+bool TableImpl::loadIndexEntry(uint32_t recno, const std::string& indexFile) {
     // An entry past the known count may be a record another station has just appended.
     if (recno > store_->recCount()) refreshIfShared();
-    checkIndexRecno(recno, store_->recCount(), indexFile);
+    while (recno == 0 || recno > store_->recCount()) {
+        // A table shorter than its index: told once in a walk or a seek, not for every record
+        // missing; Default passes over such entries, Retry reads the count again.
+        if (missingReported_) return false;
+        missingReported_ = true;
+        rt::Error e = dbfError(rt::gencode::kCorruption, 1012, "Corruption detected",
+                               "index entry for record " + std::to_string(recno) +
+                                   " beyond the table's " + std::to_string(store_->recCount()) +
+                                   " records",
+                               indexFile);
+        e.canRetry = e.canDefault = true;
+        if (errors_.raise(e) != rt::ErrorAction::Retry) return false;
+        missingReported_ = false;
+        refreshIfShared();
+    }
     load(recno);
     cursorSynced_ = true;
+    return true;
 }
 
 bool TableImpl::rawFirst() {
-    settleCursor();
+    dropAhead();
     if (OrderSlot* s = controlling()) {
-        if (!s->order->first()) return false;
-        loadIndexEntry(s->order->recno(), s->file);
-        return true;
+        for (bool more = s->order->first(); more; more = s->order->next())
+            if (loadIndexEntry(s->order->recno(), s->file)) return true;
+        return false;
     }
     if (store_->recCount() == 0) return false;
     load(1);
@@ -182,11 +219,11 @@ bool TableImpl::rawFirst() {
 }
 
 bool TableImpl::rawLast() {
-    settleCursor();
+    dropAhead();
     if (OrderSlot* s = controlling()) {
-        if (!s->order->last()) return false;
-        loadIndexEntry(s->order->recno(), s->file);
-        return true;
+        for (bool more = s->order->last(); more; more = s->order->prev())
+            if (loadIndexEntry(s->order->recno(), s->file)) return true;
+        return false;
     }
     if (store_->recCount() == 0) return false;
     load(store_->recCount());
@@ -194,48 +231,57 @@ bool TableImpl::rawLast() {
 }
 
 bool TableImpl::rawNext() {
-    if (OrderSlot* s = controlling()) {
+    OrderSlot* s = controlling();
+    if (!s) {
+        if (recno_ >= store_->recCount()) {
+            refreshIfShared();
+            if (recno_ >= store_->recCount()) return false;
+        }
+        load(recno_ + 1);
+        return true;
+    }
+    for (;;) {
+        if (cursorSynced_ && aheadPos_ < ahead_.size()) {
+            const size_t at = aheadPos_++;
+            if (loadIndexEntry(ahead_[at], s->file)) {
+                aheadCurrent_ = long(at);
+                return true;
+            }
+            continue;
+        }
+        if (cursorSynced_ && aheadEnd_) return false;
+        // The cursor moves on through the pages: under the index lock in shared use, once for
+        // every 64 entries of a walk.
+        TableLocks::IndexHold hold = readIndexes(true, "SKIP");
         if (!cursorSynced_) {
             settleCursor();
             if (!syncCursor()) return false;
         }
-        if (aheadPos_ == ahead_.size()) {
-            if (aheadEnd_) return false;
-            constexpr size_t kAhead = 64;
-            ahead_.clear();
-            aheadPos_ = 0;
-            while (ahead_.size() < kAhead) {
-                if (!s->order->next()) {
-                    aheadEnd_ = true;
-                    break;
-                }
-                uint32_t x = s->order->recno();
-                ahead_.push_back(x);
-                if (x <= store_->recCount()) store_->prefetch(x);
+        settleCursor();  // a refresh may have put it back already
+        constexpr size_t kAhead = 64;
+        while (ahead_.size() < kAhead) {
+            if (!s->order->next()) {
+                aheadEnd_ = true;
+                break;
             }
-            if (ahead_.empty()) {
-                aheadEnd_ = false;
-                return false;
-            }
+            uint32_t x = s->order->recno();
+            ahead_.push_back(x);
+            if (x <= store_->recCount()) store_->prefetch(x);
         }
-        loadIndexEntry(ahead_[aheadPos_++], s->file);
-        return true;
+        if (ahead_.empty()) {
+            aheadEnd_ = false;
+            return false;
+        }
     }
-    if (recno_ >= store_->recCount()) {
-        refreshIfShared();
-        if (recno_ >= store_->recCount()) return false;
-    }
-    load(recno_ + 1);
-    return true;
 }
 
 bool TableImpl::rawPrev() {
     settleCursor();
     if (OrderSlot* s = controlling()) {
         if (!syncCursor()) return false;
-        if (!s->order->prev()) return false;
-        loadIndexEntry(s->order->recno(), s->file);
-        return true;
+        while (s->order->prev())
+            if (loadIndexEntry(s->order->recno(), s->file)) return true;
+        return false;
     }
     if (recno_ <= 1) return false;
     load(recno_ - 1);
@@ -263,8 +309,9 @@ void TableImpl::goBottom() { goEnd(false); }
 void TableImpl::goEnd(bool top) {
     commit();
     found_ = false;
+    missingReported_ = false;
     refreshForJump(true);
-    refreshIndexes(true);
+    TableLocks::IndexHold hold = readIndexes(true, top ? "GOTOP" : "GOBOTTOM");
     const bool landed = top ? rawFirst() && firstVisibleForward()
                             : rawLast() && firstVisibleBackward();
     if (!landed) {
@@ -306,6 +353,7 @@ void TableImpl::skip(long count) {
         return;
     }
     long steps = -count;
+    TableLocks::IndexHold hold = readIndexes(true, "SKIP");
     if (eof_) {
         refreshIfShared();
         if (!rawLast() || !firstVisibleBackward()) {
@@ -329,6 +377,7 @@ void TableImpl::skip(long count) {
 void TableImpl::goTo(uint32_t recno) {
     commit();
     found_ = false;
+    missingReported_ = false;
     refreshForJump(recno > store_->recCount());
     if (recno == 0 || recno > store_->recCount()) {
         toEof();
@@ -343,6 +392,7 @@ void TableImpl::goTo(uint32_t recno) {
 bool TableImpl::seek(const KeyValue& key) {
     commit();
     found_ = false;
+    missingReported_ = false;
     OrderSlot* s = controlling();
     if (!s) {
         rt::Error e =
@@ -381,21 +431,16 @@ bool TableImpl::seek(const KeyValue& key) {
         }
         enc = encodeKey(key, info.keyType, info.keyLength);
     }
-    settleCursor();
+    dropAhead();
     refreshForJump(false);  // an entry past the known records reads the count again below
-    refreshIndexes(true);
+    TableLocks::IndexHold hold = readIndexes(true, "SEEK");
     IndexOrder& ord = *s->order;
     ord.seek(enc);
     while (!ord.atEnd()) {
-        uint32_t r = ord.recno();
-        if (r > store_->recCount()) refreshIfShared();
-        checkIndexRecno(r, store_->recCount(), s->file);
         std::string_view k = ord.key();
         bool matches = prefix ? k.substr(0, enc.size()) == enc : k == enc;
         if (!matches) break;
-        load(r);
-        cursorSynced_ = true;
-        if (visible()) {
+        if (loadIndexEntry(ord.recno(), s->file) && visible()) {
             found_ = true;
             bof_ = false;
             return true;
@@ -411,7 +456,7 @@ bool TableImpl::seek(const KeyValue& key) {
 
 void TableImpl::clearIndexes() {
     commit();
-    settleCursor();
+    dropAhead();
     for (auto& idx : indexes_) idx.file->flush();
     indexes_.clear();
     order_ = 0;
@@ -449,7 +494,7 @@ bool TableImpl::useOpenIndex(const std::string& hostPath) {
         if (same) {
             commit();
             if (order_ == 0 && !idx.slots.empty()) {
-                settleCursor();
+                dropAhead();
                 order_ = first;
                 goTop();
             }
@@ -462,7 +507,7 @@ bool TableImpl::useOpenIndex(const std::string& hostPath) {
 
 void TableImpl::setOrder(int order) {
     commit();
-    settleCursor();
+    dropAhead();
     if (order < 0 || order > orderCount()) {
         rt::Error e = dbfError(rt::gencode::kArgument, 1201, "Order not found",
                                "ORDER " + std::to_string(order), hostPath_);
@@ -472,12 +517,29 @@ void TableImpl::setOrder(int order) {
     }
     order_ = order;
     cursorSynced_ = false;
-    refreshIndexes(true);
+}
+
+void TableImpl::bindOrderKey(int order, std::function<KeyValue(const Table&)> key,
+                             std::function<bool(const Table&)> forCondition) {
+    int n = order;
+    for (auto& idx : indexes_) {
+        if (n >= 1 && n <= int(idx.slots.size())) {
+            OrderSlot& slot = idx.slots[size_t(n - 1)];
+            slot.key = std::move(key);
+            slot.forCondition = std::move(forCondition);
+            return;
+        }
+        n -= int(idx.slots.size());
+    }
+    rt::Error e = dbfError(rt::gencode::kArgument, 1201, "Order not found",
+                           "ORDER " + std::to_string(order), hostPath_);
+    e.canDefault = true;
+    errors_.raise(e);
 }
 
 void TableImpl::createIndex(const std::string& hostPath, const IndexSpec& spec) {
     commit();
-    settleCursor();
+    dropAhead();
     TagInfo tag;
     std::string base = hostPath.substr(hostPath.find_last_of('/') + 1);
     base = base.substr(0, base.find('.'));

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/os/share_lock.h"
+
 namespace dbf::cdx {
 
 namespace {
@@ -268,6 +270,14 @@ void CdxFile::refresh() {
     } catch (const CdxError& e) {
         report(e, "refresh index");
     }
+}
+
+bool CdxFile::tryLock(bool exclusive) {
+    return !file_ || os::tryLockRange(file_->fd(), kIndexLockOffset, 1, exclusive);
+}
+
+void CdxFile::unlock() {
+    if (file_) os::unlockRange(file_->fd(), kIndexLockOffset, 1);
 }
 
 void CdxFile::bumpVersion(uint32_t header) {

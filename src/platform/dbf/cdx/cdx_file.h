@@ -26,6 +26,8 @@ class CdxFile : public IndexFile {
     IndexOrder& order(int i) override { return *tags_.at(size_t(i)); }
     void flush() override;
     void refresh() override;
+    bool tryLock(bool exclusive) override;
+    void unlock() override;
 
     // Reports a failure of this file through the handler (Default: the caller goes on).
     void report(const CdxError& e, const std::string& operation);

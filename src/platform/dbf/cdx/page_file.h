@@ -22,6 +22,7 @@ class PageFile {
     PageFile& operator=(const PageFile&) = delete;
 
     uint64_t size() const { return size_; }
+    int fd() const { return fd_; }  // for the file's byte-range locks
     bool writable() const { return writable_; }
     uint64_t pageCount() const { return size_ / kPageSize; }
 

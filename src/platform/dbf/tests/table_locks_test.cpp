@@ -145,7 +145,9 @@ TEST_F(TableLocks, AppendUnderAnotherStationsFileLockFailsWithTheFlag) {
     ASSERT_TRUE(b->lockFile());
     EXPECT_FALSE(a->appendBlank());
     EXPECT_TRUE(db_->netErr());
-    EXPECT_GT(sleeper_.naps, 0);  // it waited for the header lock before giving up
+    // The file lock leaves the append byte free: refused by the lock of the new record at
+    // once, not after a wait for the header lock.
+    EXPECT_EQ(sleeper_.naps, 0);
     EXPECT_EQ(a->recCount(), 0u);
     b->unlock();
     EXPECT_TRUE(a->appendBlank());
