@@ -91,9 +91,10 @@ public:
     virtual void unlock() {}
 };
 
-// Opens a compound index (CDX). Damaged files go to the error handler naming the file.
+// Opens a compound index (CDX). Damaged files go to the error handler naming the file. In
+// `shared` use the file is read under its shared lock, waited for as the table waits for it.
 std::unique_ptr<IndexFile> openCdx(const std::string& hostPath, bool writable,
-                                   rt::ErrorHandler& errors);
+                                   rt::ErrorHandler& errors, bool shared = false);
 // Writes a new CDX holding one tag built from `entries` (any order; sorted here), replacing
 // any file of that name, and opens it writable.
 std::unique_ptr<IndexFile> buildCdx(const std::string& hostPath, const TagInfo& tag,

@@ -486,9 +486,14 @@ bool TableImpl::lockRecord() {
     if (!locks_->lockRecord(recno_)) return false;
     // Another station may have changed the record and the indexes before the lock: read them
     // again.
-    store_->invalidate();
-    load(recno_);
-    TableLocks::IndexHold hold = readIndexes(false, "RLOCK");
+    try {
+        store_->invalidate();
+        load(recno_);
+        TableLocks::IndexHold hold = readIndexes(false, "RLOCK");
+    } catch (...) {
+        locks_->releaseRecords();  // not locked after all: the caller is told so
+        throw;
+    }
     return true;
 }
 

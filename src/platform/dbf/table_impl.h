@@ -87,7 +87,8 @@ class TableImpl {
     // navigation
     void goTop();
     void goBottom();
-    void goEnd(bool top);  // goTop / goBottom
+    // goTop / goBottom; a step back before the first record lands there within its walk.
+    void goEnd(bool top, bool newWalk = true);
     void skip(long count);
     void goTo(uint32_t recno);
     bool eof() const { return eof_; }

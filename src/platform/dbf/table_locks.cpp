@@ -23,6 +23,10 @@ bool TableLocks::waitFor(const Attempt& attempt) {
     }
 }
 
+bool TableLocks::waitForLock(const std::function<bool()>& attempt) {
+    return waitFor(attempt);
+}
+
 // --- table file -------------------------------------------------------------------------------
 
 TableLocks::Hold& TableLocks::Hold::operator=(Hold&& other) noexcept {

@@ -6,6 +6,7 @@
 // and file locks stay until released. Waits go through the run's sleeper.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,10 @@ class TableLocks {
     // Waits for each file's lock in turn; one not had in time is a lock error (DbfFailure,
     // Retry and Default allowed) naming that file, with nothing left held.
     IndexHold indexes(const std::vector<IndexFile*>& files, bool exclusive, const char* operation);
+
+    // One attempt after another, paused through the sleeper, until `attempt` succeeds (true) or
+    // the wait is over (false).
+    static bool waitForLock(const std::function<bool()>& attempt);
 
   private:
     struct IndexState {

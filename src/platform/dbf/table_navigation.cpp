@@ -306,10 +306,10 @@ void TableImpl::goTop() { goEnd(true); }
 
 void TableImpl::goBottom() { goEnd(false); }
 
-void TableImpl::goEnd(bool top) {
+void TableImpl::goEnd(bool top, bool newWalk) {
     commit();
     found_ = false;
-    missingReported_ = false;
+    if (newWalk) missingReported_ = false;
     refreshForJump(true);
     TableLocks::IndexHold hold = readIndexes(true, top ? "GOTOP" : "GOBOTTOM");
     const bool landed = top ? rawFirst() && firstVisibleForward()
@@ -366,7 +366,7 @@ void TableImpl::skip(long count) {
     }
     for (long i = 0; i < steps; ++i) {
         if (!rawPrev() || !firstVisibleBackward()) {
-            goTop();
+            goEnd(true, false);  // still the same walk
             bof_ = true;
             return;
         }

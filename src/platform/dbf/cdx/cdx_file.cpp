@@ -11,6 +11,8 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/dbf/dbf_failure.h"
+#include "platform/dbf/table_locks.h"
 #include "platform/os/share_lock.h"
 
 namespace dbf::cdx {
@@ -95,7 +97,7 @@ void CdxFile::report(const CdxError& e, const std::string& operation) {
 }
 
 std::unique_ptr<CdxFile> CdxFile::open(const std::string& hostPath, bool writable,
-                                       rt::ErrorHandler& errors) {
+                                       rt::ErrorHandler& errors, bool shared) {
     std::unique_ptr<CdxFile> f(new CdxFile(hostPath, errors));
     for (;;) {
         int fd = ::open(hostPath.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
@@ -113,10 +115,23 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::string& hostPath, bool writabl
             if (errors.raise(err) == rt::ErrorAction::Retry) continue;
             return nullptr;
         }
+        // Another station may be changing pages: they are read once it is done.
+        if (shared && !TableLocks::waitForLock(
+                          [&] { return os::tryLockRange(fd, kIndexLockOffset, 1, false); })) {
+            ::close(fd);
+            rt::Error err = dbfError(rt::gencode::kLock, 1038, "Lock error",
+                                     "open index: the index is locked by another station",
+                                     hostPath);
+            err.subsystem = "DBFCDX";
+            err.canRetry = err.canDefault = true;
+            if (errors.raise(err) == rt::ErrorAction::Retry) continue;
+            return nullptr;
+        }
         try {
             f->load(fd, writable);
             f->planHeaderReads();
             f->takeStamp();
+            if (shared) os::unlockRange(fd, kIndexLockOffset, 1);
             return f;
         } catch (const CdxError& e) {
             f->tags_.clear();
@@ -307,8 +322,8 @@ void CdxFile::flush() {
 namespace dbf {
 
 std::unique_ptr<IndexFile> openCdx(const std::string& hostPath, bool writable,
-                                   rt::ErrorHandler& errors) {
-    return cdx::CdxFile::open(hostPath, writable, errors);
+                                   rt::ErrorHandler& errors, bool shared) {
+    return cdx::CdxFile::open(hostPath, writable, errors, shared);
 }
 
 }  // namespace dbf

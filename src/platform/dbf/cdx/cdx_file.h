@@ -18,7 +18,7 @@ class CdxFile : public IndexFile {
   public:
     // nullptr once the error handler has been told (and answered Default).
     static std::unique_ptr<CdxFile> open(const std::string& hostPath, bool writable,
-                                         rt::ErrorHandler& errors);
+                                         rt::ErrorHandler& errors, bool shared = false);
     ~CdxFile() override;
 
     const std::string& hostPath() const override { return path_; }
