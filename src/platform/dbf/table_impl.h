@@ -219,9 +219,9 @@ class TableImpl {
     // The same whoever else may write (a shared open), and the exclusive lock of all of them
     // for a change of their pages.
     TableLocks::IndexHold holdIndexes(bool controllingOnly, bool exclusive, const char* operation);
-    // The index files just locked drop the pages another program changed; the cursor stays on
-    // its entry where that entry is still there.
-    void refreshIndexes(const std::vector<IndexFile*>& files);
+    // The index files the hold has just locked drop the pages another program changed; the
+    // cursor stays on its entry where that entry is still there.
+    void refreshIndexes(const TableLocks::IndexHold& hold);
 
     os::System& os_;
     rt::ErrorHandler& errors_;
@@ -255,9 +255,14 @@ class TableImpl {
     int order_ = 0;
     bool cursorSynced_ = false;
     std::string keyBeforeRefresh_;  // kept between seeks: its buffer is not allocated anew
+    std::vector<IndexFile*> lockList_;  // the same for the index files an operation locks
+    // A walk steps 64 entries ahead at first, then twice as many each time up to 1024: few
+    // steps back when it is interrupted early, one index lock for many entries when it is not.
+    static constexpr size_t kAheadFirst = 64, kAheadMost = 1024;
+    size_t aheadSpan_ = kAheadFirst;
     std::vector<uint32_t> ahead_;   // records of the entries the cursor stepped over ahead
     size_t aheadPos_ = 0;           // the next of them to visit
-    long aheadCurrent_ = -1;        // the one loaded last (-1: none, the cursor's entry before)
+    long aheadCurrent_ = -1;        // the one visited last (-1: none, the cursor's entry before)
     bool aheadEnd_ = false;         // the cursor ran past the last entry while stepping ahead
     bool indexOpenFailed_ = false;  // the same-named index could not be opened
     bool missingReported_ = false;  // an entry past the table's records told since the last jump

@@ -96,34 +96,31 @@ TableLocks::IndexHold& TableLocks::IndexHold::operator=(IndexHold&& other) noexc
     if (this != &other) {
         release();
         owner_ = other.owner_;
-        exclusive_ = other.exclusive_;
-        files_ = std::move(other.files_);
-        taken_ = std::move(other.taken_);
+        first_ = other.first_;
+        end_ = other.end_;
         other.owner_ = nullptr;
-        other.files_.clear();
-        other.taken_.clear();
     }
     return *this;
 }
 
 void TableLocks::IndexHold::release() {
     if (!owner_) return;
-    for (auto it = files_.rbegin(); it != files_.rend(); ++it) owner_->releaseIndex(*it, exclusive_);
-    files_.clear();
-    taken_.clear();
+    std::vector<HeldIndex>& held = owner_->held_;
+    for (size_t i = end_; i-- > first_;) owner_->releaseIndex(held[i].file, held[i].exclusive);
+    held.erase(held.begin() + long(first_), held.begin() + long(end_));
     owner_ = nullptr;
 }
 
-TableLocks::IndexHold TableLocks::indexes(const std::vector<IndexFile*>& files, bool exclusive,
+TableLocks::IndexHold TableLocks::indexes(std::span<IndexFile* const> files, bool exclusive,
                                           const char* operation) {
     IndexHold hold;
     hold.owner_ = this;
-    hold.exclusive_ = exclusive;
+    hold.first_ = hold.end_ = held_.size();
     for (IndexFile* f : files) {
         // A lock error unwinds through the hold, which gives back the files locked so far.
         const bool took = acquire(f, exclusive, operation);
-        hold.files_.push_back(f);
-        if (took) hold.taken_.push_back(f);
+        held_.push_back({f, exclusive, took});
+        ++hold.end_;
     }
     return hold;
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,28 +62,31 @@ class TableLocks {
 
     // Index files held for one operation: shared while their pages are read, exclusive while
     // they are changed. Holds nest (an operation inside another takes nothing twice; an
-    // exclusive hold inside a shared one raises the lock and lowers it again after).
+    // exclusive hold inside a shared one raises the lock and lowers it again after) and are
+    // given back in the reverse order of taking, as scopes end.
     class IndexHold {
       public:
         IndexHold() = default;
         IndexHold(IndexHold&& other) noexcept { *this = std::move(other); }
         IndexHold& operator=(IndexHold&& other) noexcept;
         ~IndexHold() { release(); }
-        // The files whose lock this hold took first: what other stations changed before is to
-        // be read afresh in them.
-        const std::vector<IndexFile*>& taken() const { return taken_; }
+        // Calls `f` with each file whose lock this hold took first: what other stations changed
+        // before is to be read afresh in them.
+        template <class F>
+        void forEachTaken(F&& f) const {
+            for (size_t i = first_; owner_ && i < end_; ++i)
+                if (owner_->held_[i].took) f(owner_->held_[i].file);
+        }
         void release();
 
       private:
         friend class TableLocks;
         TableLocks* owner_ = nullptr;
-        bool exclusive_ = false;
-        std::vector<IndexFile*> files_;
-        std::vector<IndexFile*> taken_;
+        size_t first_ = 0, end_ = 0;  // its entries in the owner's list of holds
     };
     // Waits for each file's lock in turn; one not had in time is a lock error (DbfFailure,
     // Retry and Default allowed) naming that file, with nothing left held.
-    IndexHold indexes(const std::vector<IndexFile*>& files, bool exclusive, const char* operation);
+    IndexHold indexes(std::span<IndexFile* const> files, bool exclusive, const char* operation);
 
     // One attempt after another, paused through the sleeper, until `attempt` succeeds (true) or
     // the wait is over (false).
@@ -92,6 +96,11 @@ class TableLocks {
     struct IndexState {
         IndexFile* file;
         int shared = 0, exclusive = 0;  // holds of each kind
+    };
+    struct HeldIndex {
+        IndexFile* file;
+        bool exclusive;
+        bool took;  // this hold took the lock (it was not held before)
     };
     // One attempt after another until `attempt` succeeds or the wait is over.
     template <class Attempt>
@@ -106,6 +115,7 @@ class TableLocks {
     std::vector<uint32_t> records_;
     bool fileLocked_ = false;
     std::vector<IndexState> indexes_;
+    std::vector<HeldIndex> held_;  // every hold's files, in the order taken
 };
 
 }  // namespace dbf

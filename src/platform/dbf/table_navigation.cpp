@@ -64,22 +64,27 @@ TableLocks::IndexHold TableImpl::holdIndexes(bool controllingOnly, bool exclusiv
     if (exclusive_ || indexes_.empty()) return {};
     const OrderSlot* s = controlling();
     if (controllingOnly && !s) return {};
-    std::vector<IndexFile*> files;
+    lockList_.clear();
     for (auto& idx : indexes_)
-        if (!controllingOnly || idx.hostPath == s->file) files.push_back(idx.file.get());
-    TableLocks::IndexHold hold = locks_->indexes(files, exclusive, operation);
-    if (!hold.taken().empty()) refreshIndexes(hold.taken());
+        if (!controllingOnly || idx.hostPath == s->file) lockList_.push_back(idx.file.get());
+    TableLocks::IndexHold hold = locks_->indexes(lockList_, exclusive, operation);
+    refreshIndexes(hold);
     return hold;
 }
 
-void TableImpl::refreshIndexes(const std::vector<IndexFile*>& files) {
+void TableImpl::refreshIndexes(const TableLocks::IndexHold& hold) {
+    bool any = false;
+    hold.forEachTaken([&](IndexFile*) { any = true; });
+    if (!any) return;
     settleCursor();
     OrderSlot* s = controlling();
     const bool onEntry = cursorSynced_ && s && !s->order->atEnd();
+    const uint32_t entryRecno = onEntry ? s->order->recno() : 0;
     if (onEntry) keyBeforeRefresh_.assign(s->order->key());
-    for (IndexFile* f : files) f->refresh();
+    hold.forEachTaken([](IndexFile* f) { f->refresh(); });
     // A file that changed leaves its cursors at the end: back to the entry, found by its key.
-    if (onEntry && s->order->atEnd()) cursorSynced_ = s->order->find(keyBeforeRefresh_, recno_);
+    if (onEntry && s->order->atEnd())
+        cursorSynced_ = s->order->find(keyBeforeRefresh_, entryRecno);
 }
 
 uint32_t TableImpl::recCount() {
@@ -120,6 +125,7 @@ std::optional<std::string> TableImpl::keyOf(const OrderSlot& slot) {
 }
 
 void TableImpl::dropAhead() {
+    aheadSpan_ = kAheadFirst;
     if (ahead_.empty()) return;
     ahead_.clear();
     aheadPos_ = 0;
@@ -130,11 +136,12 @@ void TableImpl::dropAhead() {
 
 void TableImpl::settleCursor() {
     if (ahead_.empty()) return;
+    aheadSpan_ = kAheadFirst;  // the walk was interrupted: it steps a short way ahead again
     OrderSlot* s = controlling();
     if (cursorSynced_ && s) {
         if (aheadEnd_) s->order->last();
-        // From the last entry stepped over back to the current record's: the last one loaded,
-        // or the one the cursor stood on before it stepped ahead.
+        // From the last entry stepped over back to the last one visited, or to the one the
+        // cursor stood on before it stepped ahead.
         const size_t back = ahead_.size() - size_t(aheadCurrent_ + 1);
         for (size_t i = 0; i < back; ++i) s->order->prev();
     }
@@ -243,23 +250,25 @@ bool TableImpl::rawNext() {
     for (;;) {
         if (cursorSynced_ && aheadPos_ < ahead_.size()) {
             const size_t at = aheadPos_++;
-            if (loadIndexEntry(ahead_[at], s->file)) {
-                aheadCurrent_ = long(at);
-                return true;
-            }
-            continue;
+            aheadCurrent_ = long(at);
+            if (loadIndexEntry(ahead_[at], s->file)) return true;
+            continue;  // the entry of a missing record, passed over
         }
         if (cursorSynced_ && aheadEnd_) return false;
+        if (cursorSynced_ && aheadCurrent_ + 1 == long(ahead_.size())) {
+            // Every entry stepped over visited: the cursor stands on the current record's.
+            ahead_.clear();
+            aheadPos_ = 0;
+            aheadCurrent_ = -1;
+        }
         // The cursor moves on through the pages: under the index lock in shared use, once for
-        // every 64 entries of a walk.
+        // every run of entries stepped over, which grows as the walk goes on.
         TableLocks::IndexHold hold = readIndexes(true, "SKIP");
         if (!cursorSynced_) {
             settleCursor();
             if (!syncCursor()) return false;
         }
-        settleCursor();  // a refresh may have put it back already
-        constexpr size_t kAhead = 64;
-        while (ahead_.size() < kAhead) {
+        while (ahead_.size() < aheadSpan_) {
             if (!s->order->next()) {
                 aheadEnd_ = true;
                 break;
@@ -272,12 +281,17 @@ bool TableImpl::rawNext() {
             aheadEnd_ = false;
             return false;
         }
+        aheadSpan_ = std::min(aheadSpan_ * 2, kAheadMost);
     }
 }
 
 bool TableImpl::rawPrev() {
     settleCursor();
     if (OrderSlot* s = controlling()) {
+        // Past entries of missing records passed over, the cursor is not on the current
+        // record's entry: found again first.
+        if (cursorSynced_ && !s->order->atEnd() && s->order->recno() != recno_)
+            cursorSynced_ = false;
         if (!syncCursor()) return false;
         while (s->order->prev())
             if (loadIndexEntry(s->order->recno(), s->file)) return true;

@@ -234,4 +234,35 @@ TEST_F(DamagedFiles, AnIndexEntryBeyondTheTableIsAnErrorNamingTheIndexOncePerWal
     EXPECT_EQ(readFile(root_ / "T.TXT"), "C   \r\nD   \r\n\x1A");
 }
 
+TEST_F(DamagedFiles, AWalkPassesOverMoreMissingRecordsInARowThanItStepsAhead) {
+    // Record 1 first in key order, then the 2,000 records the table will lose, then the rest.
+    db_->create("C:\\T.DBF", {{"K", 'C', 6, 0}});
+    dbf::Table* t = db_->use("C:\\T.DBF", "", true);
+    for (int r = 1; r <= 3000; ++r) {
+        ASSERT_TRUE(t->appendBlank());
+        t->replace("K", r == 1 ? std::string("A") : (r > 1000 ? "B" : "C") + std::to_string(r));
+    }
+    dbf::IndexSpec spec;
+    spec.keyExpression = "K";
+    spec.keyLength = 6;
+    spec.key = [](const dbf::Table& r) { return dbf::KeyValue(r.str("K")); };
+    t->createIndex("C:\\T.CDX", spec);
+    db_->closeAll();
+    std::string bytes = readFile(root_ / "T.DBF");
+    put32(bytes, 4, 1000);
+    writeFile(root_ / "T.DBF", bytes);
+    t = db_->use("C:\\T.DBF");
+    ASSERT_NE(t, nullptr);
+    t->setOrder(1);
+    ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Default);
+    int forward = 0;
+    for (t->goTop(); !t->eof(); t->skip()) ++forward;
+    EXPECT_EQ(forward, 1000);
+    ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Default);
+    int backward = 0;
+    for (t->goBottom(); !t->bof(); t->skip(-1)) ++backward;
+    EXPECT_EQ(backward, 1000);
+    EXPECT_EQ(ui_.callsOf("error").size(), 2u);
+}
+
 }  // namespace
