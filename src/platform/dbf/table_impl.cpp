@@ -127,12 +127,11 @@ std::unique_ptr<TableImpl> TableImpl::open(const OpenRequest& req, os::System& o
     HeaderBytes read = readHeader(fd, req.hostPath);
     t->header_ = DbfHeader::parse(read.bytes, read.fileSize, req.hostPath, false);
     t->locks_ = std::make_unique<TableLocks>(
-        fd, LockScheme(req.cdxLockScheme, t->header_.headerLen, t->header_.recLen), req.hostPath);
+        fd, LockScheme(req.cdxLockScheme, t->header_.headerLen, t->header_.recLen));
     if (t->header_.recCount > t->header_.recordsPresent(read.fileSize)) {
         // One record past the end: another station is appending it. Once it has given the
         // header lock back, the file holds what its header counts.
-        if (!req.exclusive &&
-            t->header_.recCount == t->header_.recordsPresent(read.fileSize) + 1) {
+        if (!req.exclusive && t->header_.recCount == t->header_.recordsPresent(read.fileSize) + 1) {
             TableLocks::Hold appending = t->locks_->header();
             if (appending) {
                 read = readHeader(fd, req.hostPath);

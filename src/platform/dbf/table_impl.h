@@ -254,7 +254,7 @@ class TableImpl {
     std::vector<OpenIndex> indexes_;
     int order_ = 0;
     bool cursorSynced_ = false;
-    std::string keyBeforeRefresh_;  // kept between seeks: its buffer is not allocated anew
+    std::string keyBeforeRefresh_;      // kept between seeks: its buffer is not allocated anew
     std::vector<IndexFile*> lockList_;  // the same for the index files an operation locks
     // A walk steps 64 entries ahead at first, then twice as many each time up to 1024: few
     // steps back when it is interrupted early, one index lock for many entries when it is not.

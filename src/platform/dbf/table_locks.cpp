@@ -9,9 +9,6 @@
 
 namespace dbf {
 
-TableLocks::TableLocks(int fd, LockScheme scheme, std::string file)
-    : fd_(fd), scheme_(scheme), file_(std::move(file)) {}
-
 template <class Attempt>
 bool TableLocks::waitFor(const Attempt& attempt) {
     // Pauses of a millisecond: a station holds these locks for the few writes of one change,
@@ -132,9 +129,10 @@ bool TableLocks::acquire(IndexFile* file, bool exclusive, const char* operation)
     const bool raise = exclusive && (!held || it->exclusive == 0);
     if (!held || raise) {
         if (!waitFor([&] { return file->tryLock(exclusive); })) {
-            rt::Error e = dbfError(rt::gencode::kLock, 1038, "Lock error",
-                                   std::string(operation) + ": the index is locked by another station",
-                                   file->hostPath());
+            rt::Error e =
+                dbfError(rt::gencode::kLock, 1038, "Lock error",
+                         std::string(operation) + ": the index is locked by another station",
+                         file->hostPath());
             e.canRetry = e.canDefault = true;
             throw DbfFailure(e);
         }

@@ -24,12 +24,10 @@ class TableLocks {
     static constexpr std::chrono::milliseconds kWait{5000};
     static constexpr std::chrono::milliseconds kPause{1};
 
-    // `fd` stays owned by the caller; `file` names the table in errors.
-    TableLocks(int fd, LockScheme scheme, std::string file);
+    // `fd` stays owned by the caller.
+    TableLocks(int fd, LockScheme scheme) : fd_(fd), scheme_(scheme) {}
     TableLocks(const TableLocks&) = delete;
     TableLocks& operator=(const TableLocks&) = delete;
-
-    const LockScheme& scheme() const { return scheme_; }
 
     // A byte-range lock of the table file, held until the hold goes out of scope.
     class Hold {
@@ -111,7 +109,6 @@ class TableLocks {
 
     int fd_;
     LockScheme scheme_;
-    std::string file_;
     std::vector<uint32_t> records_;
     bool fileLocked_ = false;
     std::vector<IndexState> indexes_;

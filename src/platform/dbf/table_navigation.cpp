@@ -83,8 +83,7 @@ void TableImpl::refreshIndexes(const TableLocks::IndexHold& hold) {
     if (onEntry) keyBeforeRefresh_.assign(s->order->key());
     hold.forEachTaken([](IndexFile* f) { f->refresh(); });
     // A file that changed leaves its cursors at the end: back to the entry, found by its key.
-    if (onEntry && s->order->atEnd())
-        cursorSynced_ = s->order->find(keyBeforeRefresh_, entryRecno);
+    if (onEntry && s->order->atEnd()) cursorSynced_ = s->order->find(keyBeforeRefresh_, entryRecno);
 }
 
 uint32_t TableImpl::recCount() {
@@ -198,11 +197,11 @@ bool TableImpl::loadIndexEntry(uint32_t recno, const std::string& indexFile) {
         // missing; Default passes over such entries, Retry reads the count again.
         if (missingReported_) return false;
         missingReported_ = true;
-        rt::Error e = dbfError(rt::gencode::kCorruption, 1012, "Corruption detected",
-                               "index entry for record " + std::to_string(recno) +
-                                   " beyond the table's " + std::to_string(store_->recCount()) +
-                                   " records",
-                               indexFile);
+        rt::Error e =
+            dbfError(rt::gencode::kCorruption, 1012, "Corruption detected",
+                     "index entry for record " + std::to_string(recno) + " beyond the table's " +
+                         std::to_string(store_->recCount()) + " records",
+                     indexFile);
         e.canRetry = e.canDefault = true;
         if (errors_.raise(e) != rt::ErrorAction::Retry) return false;
         missingReported_ = false;

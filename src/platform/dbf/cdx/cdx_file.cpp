@@ -119,9 +119,9 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::string& hostPath, bool writabl
         if (shared && !TableLocks::waitForLock(
                           [&] { return os::tryLockRange(fd, kIndexLockOffset, 1, false); })) {
             ::close(fd);
-            rt::Error err = dbfError(rt::gencode::kLock, 1038, "Lock error",
-                                     "open index: the index is locked by another station",
-                                     hostPath);
+            rt::Error err =
+                dbfError(rt::gencode::kLock, 1038, "Lock error",
+                         "open index: the index is locked by another station", hostPath);
             err.subsystem = "DBFCDX";
             err.canRetry = err.canDefault = true;
             if (errors.raise(err) == rt::ErrorAction::Retry) continue;

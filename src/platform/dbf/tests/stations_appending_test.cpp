@@ -130,8 +130,7 @@ class StationsAppending : public DbfTest {
             const int seq = int(t->num("SEQ"));
             const std::string code = t->str("CODIGO");
             if (station < 0 || station >= appenders || seq < 1 || seq > appends ||
-                dbf::trimName(code) != codeOf(station, seq) ||
-                !seen.insert({station, seq}).second)
+                dbf::trimName(code) != codeOf(station, seq) || !seen.insert({station, seq}).second)
                 ++bad;
             rebuilt.emplace_back(code, r);
         }
@@ -145,10 +144,11 @@ class StationsAppending : public DbfTest {
         if (perlToo) {
             // Perl's XBase::Index walks the tag as another program would.
             int status = -1;
-            std::string script = "use XBase::Index;\n"
-                                 "my $i = XBase::Index->new('T.CDX', tag => 'T', type => 'C')"
-                                 " or die;\n$i->prepare_select;\n"
-                                 "while (my ($k, $r) = $i->fetch) { print \"$r\\n\" }\n";
+            std::string script =
+                "use XBase::Index;\n"
+                "my $i = XBase::Index->new('T.CDX', tag => 'T', type => 'C')"
+                " or die;\n$i->prepare_select;\n"
+                "while (my ($k, $r) = $i->fetch) { print \"$r\\n\" }\n";
             const std::string walk = dbf_test::perl(script, &status);
             ASSERT_EQ(status, 0) << walk;
             std::string want;

@@ -66,9 +66,9 @@ class TableLocks : public DbfTest {
     dbf::Table* openIndexed(dbf::WorkAreas& db, bool exclusive = false) {
         dbf::Table* t = db.use("C:\\SHARED.DBF", "", exclusive);
         if (t) t->setOrder(1);
-        if (t) t->impl().bindOrderKey(1, [](const dbf::Table& r) {
-            return dbf::KeyValue(r.str("NOME"));
-        });
+        if (t)
+            t->impl().bindOrderKey(
+                1, [](const dbf::Table& r) { return dbf::KeyValue(r.str("NOME")); });
         return t;
     }
     void makeIndexed() {
