@@ -3,26 +3,10 @@
 #include <algorithm>
 
 #include "../os/share_lock.h"
-#include "../runtime/clock.h"
 #include "dbf_failure.h"
 #include "index_file.h"
 
 namespace dbf {
-
-template <class Attempt>
-bool TableLocks::waitFor(const Attempt& attempt) {
-    // Pauses of a millisecond: a station holds these locks for the few writes of one change,
-    // so that longer pauses would only slow every station down when they meet.
-    for (auto waited = std::chrono::milliseconds(0);; waited += kPause) {
-        if (attempt()) return true;
-        if (waited >= kWait) return false;
-        rt::sleeper().sleep(kPause);
-    }
-}
-
-bool TableLocks::waitForLock(const std::function<bool()>& attempt) {
-    return waitFor(attempt);
-}
 
 // --- table file -------------------------------------------------------------------------------
 

@@ -6,11 +6,11 @@
 // and file locks stay until released. Waits go through the run's sleeper.
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "../runtime/clock.h"
 #include "lock_scheme.h"
 
 namespace dbf {
@@ -87,8 +87,17 @@ class TableLocks {
     IndexHold indexes(std::span<IndexFile* const> files, bool exclusive, const char* operation);
 
     // One attempt after another, paused through the sleeper, until `attempt` succeeds (true) or
-    // the wait is over (false).
-    static bool waitForLock(const std::function<bool()>& attempt);
+    // the wait is over (false). Pauses of a millisecond: a station holds these locks for the few
+    // writes of one change, so that longer pauses would only slow every station down when they
+    // meet.
+    template <class Attempt>
+    static bool waitFor(const Attempt& attempt) {
+        for (auto waited = std::chrono::milliseconds(0);; waited += kPause) {
+            if (attempt()) return true;
+            if (waited >= kWait) return false;
+            rt::sleeper().sleep(kPause);
+        }
+    }
 
   private:
     struct IndexState {
@@ -100,9 +109,6 @@ class TableLocks {
         bool exclusive;
         bool took;  // this hold took the lock (it was not held before)
     };
-    // One attempt after another until `attempt` succeeds or the wait is over.
-    template <class Attempt>
-    static bool waitFor(const Attempt& attempt);
     // true when this call took the file's lock (it was not held before).
     bool acquire(IndexFile* file, bool exclusive, const char* operation);
     void releaseIndex(IndexFile* file, bool exclusive);

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/dbf/dbf_failure.h"
 #include "platform/dbf/table_locks.h"
 #include "platform/os/share_lock.h"
 
@@ -116,13 +115,16 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::string& hostPath, bool writabl
             return nullptr;
         }
         // Another station may be changing pages: they are read once it is done.
-        if (shared && !TableLocks::waitForLock(
+        if (shared && !TableLocks::waitFor(
                           [&] { return os::tryLockRange(fd, kIndexLockOffset, 1, false); })) {
             ::close(fd);
-            rt::Error err =
-                dbfError(rt::gencode::kLock, 1038, "Lock error",
-                         "open index: the index is locked by another station", hostPath);
+            rt::Error err;
             err.subsystem = "DBFCDX";
+            err.genCode = rt::gencode::kLock;
+            err.subCode = 1038;
+            err.description = "Lock error";
+            err.operation = "open index: the index is locked by another station";
+            err.fileName = hostPath;
             err.canRetry = err.canDefault = true;
             if (errors.raise(err) == rt::ErrorAction::Retry) continue;
             return nullptr;
