@@ -73,6 +73,10 @@ public:
     virtual void remove(std::string_view key, uint32_t recno) = 0;
 };
 
+// Thrown by a read of an index file told to read nothing of the file (setCachedOnly) when a
+// page it needs is not cached.
+struct IndexPagesNotCached {};
+
 class IndexFile {
 public:
     virtual ~IndexFile() = default;
@@ -89,6 +93,13 @@ public:
     // release. A change from shared to exclusive or back is one call.
     virtual bool tryLock(bool exclusive) { return true; }
     virtual void unlock() {}
+    // Shared use, without the lock: true when no other station is changing pages (holds the
+    // lock exclusively) and no change counter has moved since the cached pages were read, which
+    // are then as current as a read under the lock would make them. A check of the file's size
+    // falls due now and then: false then, and refresh() makes it.
+    virtual bool unchanged() { return false; }
+    // While on, reads use the cached pages only (IndexPagesNotCached when one is missing).
+    virtual void setCachedOnly(bool on) {}
 };
 
 // Opens a compound index (CDX). Damaged files go to the error handler naming the file. In

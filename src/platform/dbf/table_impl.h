@@ -202,6 +202,8 @@ class TableImpl {
     bool rawLast();
     bool rawNext();
     bool rawPrev();
+    // The entries of a seek, the controlling order's cursor put on the first of them.
+    bool seekEntries(OrderSlot& slot, const std::string& encoded, bool prefix);
     bool firstVisibleForward();   // from the current raw position
     bool firstVisibleBackward();  // from the current raw position
     // Whether another station may change the files meanwhile: not in exclusive use, nor while

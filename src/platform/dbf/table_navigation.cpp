@@ -446,14 +446,37 @@ bool TableImpl::seek(const KeyValue& key) {
     }
     dropAhead();
     refreshForJump(false);  // an entry past the known records reads the count again below
+    if (othersMayWrite()) {
+        // A seek that finds every page it needs among those read before, none changed since and
+        // no station changing them now, reads nothing of the file: it needs no lock, which would
+        // cost more than the seek. One that needs a page of the file starts again under it.
+        IndexFile* file = nullptr;
+        for (auto& idx : indexes_)
+            if (idx.hostPath == s->file) file = idx.file.get();
+        if (file && file->unchanged()) {
+            struct CachedOnly {
+                IndexFile* f;
+                ~CachedOnly() { f->setCachedOnly(false); }
+            } cachedOnly{file};
+            file->setCachedOnly(true);
+            try {
+                return seekEntries(*s, enc, prefix);
+            } catch (const IndexPagesNotCached&) {
+            }
+        }
+    }
     TableLocks::IndexHold hold = readIndexes(true, "SEEK");
-    IndexOrder& ord = *s->order;
+    return seekEntries(*s, enc, prefix);
+}
+
+bool TableImpl::seekEntries(OrderSlot& s, const std::string& enc, bool prefix) {
+    IndexOrder& ord = *s.order;
     ord.seek(enc);
     while (!ord.atEnd()) {
         std::string_view k = ord.key();
         bool matches = prefix ? k.substr(0, enc.size()) == enc : k == enc;
         if (!matches) break;
-        if (loadIndexEntry(ord.recno(), s->file) && visible()) {
+        if (loadIndexEntry(ord.recno(), s.file) && visible()) {
             found_ = true;
             bof_ = false;
             return true;

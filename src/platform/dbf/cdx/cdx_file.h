@@ -28,6 +28,10 @@ class CdxFile : public IndexFile {
     void refresh() override;
     bool tryLock(bool exclusive) override;
     void unlock() override;
+    bool unchanged() override;
+    void setCachedOnly(bool on) override {
+        if (file_) file_->setCachedOnly(on);
+    }
 
     // Reports a failure of this file through the handler (Default: the caller goes on).
     void report(const CdxError& e, const std::string& operation);

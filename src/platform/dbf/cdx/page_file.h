@@ -45,6 +45,8 @@ class PageFile {
     // dropped from the cache (it is read again from the file), invalidate(). Decoded copies of
     // pages kept elsewhere are good while it stays the same.
     uint64_t version() const { return version_; }
+    // While on, a page not cached throws IndexPagesNotCached instead of being read.
+    void setCachedOnly(bool on) { cachedOnly_ = on; }
 
   private:
     struct Slot {
@@ -62,6 +64,7 @@ class PageFile {
     std::vector<uint8_t> ahead_;  // a run of pages as read from the file
     size_t dirtyCount_ = 0;
     uint64_t version_ = 0;
+    bool cachedOnly_ = false;
 };
 
 }  // namespace dbf::cdx

@@ -1,6 +1,6 @@
 // Several stations on one shared table, each a process of its own: appends from all of them at
-// once with the index kept current, a station that changes a record and closes meanwhile, and
-// opens made while another station appends. Afterwards every record is there once, the header
+// once with the index kept current, a station that changes a record and closes meanwhile, one
+// that seeks what the others wrote, and opens made while another station appends. Afterwards every record is there once, the header
 // counts them all and the index holds exactly what a rebuild would.
 #include <gtest/gtest.h>
 
@@ -112,6 +112,32 @@ class StationsAppending : public DbfTest {
         });
     }
 
+    // A station that, until the file DONE appears, reads a record written by another station
+    // and seeks its code: a key whose record is there is always found, on that record.
+    pid_t startSeeker() {
+        const auto root = root_;
+        return startProcess([=] {
+            Station s(root);
+            dbf::Table* t = openShared(s);
+            if (!t) return 1;
+            t->setOrder(1);
+            for (uint32_t round = 1; !std::filesystem::exists(root / "DONE"); ++round) {
+                const uint32_t n = t->recCount();
+                if (n == 0) continue;
+                const uint32_t r = 1 + (round * 7919u) % n;
+                t->goTo(r);
+                const std::string code = dbf::trimName(t->str("CODIGO"));
+                if (code.empty()) continue;  // appended, its fields not yet written
+                if (!t->seek(code) || t->recNo() != r) {
+                    std::fprintf(stderr, "seek of %s (record %u) found record %u\n", code.c_str(),
+                                 r, t->recNo());
+                    return 5;
+                }
+            }
+            return 0;
+        });
+    }
+
     // Every record once, counted by the header, and the index as a rebuild makes it (checked by
     // a reader written apart from the engine).
     void expectEveryRecordOnceAndTheIndexRebuilt(int appenders, int appends, bool perlToo) {
@@ -165,11 +191,13 @@ TEST_F(StationsAppending, FourStationsAppendingAtOnceWithOneClosingLoseNothing) 
         makeTable(true);
         std::filesystem::remove(root_ / "DONE");
         const pid_t closer = startCloser();
+        const pid_t seeker = startSeeker();
         std::vector<pid_t> appenders;
         for (int s = 0; s < kAppenders; ++s) appenders.push_back(startAppender(s, kAppends));
         for (pid_t p : appenders) EXPECT_EQ(waitProcess(p), 0);
         dbf_test::writeFile(root_ / "DONE", "");
         EXPECT_EQ(waitProcess(closer), 0);
+        EXPECT_EQ(waitProcess(seeker), 0);
         expectEveryRecordOnceAndTheIndexRebuilt(kAppenders, kAppends, rep == 0);
         if (HasFailure()) break;
     }

@@ -306,6 +306,7 @@ class IndexLocks : public TableLocks {
 TEST_F(IndexLocks, SeeksAndChangesWaitFiveSecondsForAnotherWriterThenReportALockError) {
     dbf::Table* t = openIndexed(*db_);
     ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->seek(std::string("CAIO")));  // its pages read: they are waited for all the same
     t->goTo(2);
     ASSERT_TRUE(t->lockRecord());
     LockHolder writer(cdx_, [](int fd) { return lockIndexByte(fd, true); });
