@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "cdx_tree_check.h"
@@ -167,7 +168,7 @@ class StationsAppending : public DbfTest {
         cdxtest::TreeCheck check((root_ / "T.CDX").string());
         EXPECT_EQ(check.check(), "");
         EXPECT_TRUE(check.entries == rebuilt) << check.entries.size() << " entries in the index";
-        if (perlToo) {
+        if (perlToo && std::system("/usr/bin/perl -MXBase::Index -e1 >/dev/null 2>&1") == 0) {
             // Perl's XBase::Index walks the tag as another program would.
             int status = -1;
             std::string script =
