@@ -93,11 +93,13 @@ public:
     // release. A change from shared to exclusive or back is one call.
     virtual bool tryLock(bool exclusive) { return true; }
     virtual void unlock() {}
-    // Shared use, without the lock: true when no other station is changing pages (holds the
-    // lock exclusively) and no change counter has moved since the cached pages were read, which
-    // are then as current as a read under the lock would make them. A check of the file's size
-    // falls due now and then: false then, and refresh() makes it.
+    // Shared use, without the lock: true when no change counter has moved since the cached
+    // pages were read, which are then as current as a read under the lock would make them. A
+    // check of the file's size falls due now and then: false then, and refresh() makes it.
     virtual bool unchanged() { return false; }
+    // Under the exclusive lock, before a change whose record is written first: moves the change
+    // counter in the file at once, so that unchanged() elsewhere is false from then on.
+    virtual void announceChange() {}
     // While on, reads use the cached pages only (IndexPagesNotCached when one is missing).
     virtual void setCachedOnly(bool on) {}
 };

@@ -457,6 +457,15 @@ void TableImpl::commitChanges() {
     // index as it is now, not into pages another program has changed since.
     TableLocks::IndexHold hold;
     if (keysSnapshotted_) hold = holdIndexes(false, true, "REPLACE");
+    if (keysSnapshotted_ && !exclusive_) {
+        // Before the record: a station that reads it with its new keys and then seeks them finds
+        // the index changing, and waits for it (a seek among cached pages takes no lock).
+        bool keysChange = false;
+        for (size_t i = 0; i < slots.size() && i < oldKeys_.size(); ++i)
+            keysChange = keysChange || oldKeys_[i] != newKeys[i];
+        if (keysChange)
+            for (auto& idx : indexes_) idx.file->announceChange();
+    }
     store_->write(recno_, rec_);
     if (!exclusive_) store_->flush();
     if (keysSnapshotted_) {

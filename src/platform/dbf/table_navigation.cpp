@@ -447,9 +447,9 @@ bool TableImpl::seek(const KeyValue& key) {
     dropAhead();
     refreshForJump(false);  // an entry past the known records reads the count again below
     if (othersMayWrite()) {
-        // A seek that finds every page it needs among those read before, none changed since and
-        // no station changing them now, reads nothing of the file: it needs no lock, which would
-        // cost more than the seek. One that needs a page of the file starts again under it.
+        // A seek that finds every page it needs among those read before, none changed since (the
+        // change counters say so), reads nothing of the file: it needs no lock, which would cost
+        // more than the seek. One that needs a page of the file starts again under the lock.
         IndexFile* file = nullptr;
         for (auto& idx : indexes_)
             if (idx.hostPath == s->file) file = idx.file.get();

@@ -36,16 +36,6 @@ bool tryLockRange(int fd, int64_t start, int64_t length, bool exclusive) {
     return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
-bool rangeWriteLocked(int fd, int64_t start, int64_t length) {
-    struct flock fl {};
-    fl.l_type = F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = start;
-    fl.l_len = length;
-    fl.l_pid = 0;
-    return fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
-}
-
 void unlockRange(int fd, int64_t start, int64_t length) {
     struct flock fl {};
     fl.l_type = F_UNLCK;

@@ -28,8 +28,6 @@ bool heldExclusivelyElsewhere(const std::string& hostPath);
 
 // One attempt at a byte-range lock; false when another open holds a conflicting lock.
 bool tryLockRange(int fd, int64_t start, int64_t length, bool exclusive);
-// True when another open holds a write lock over the range (a test; nothing is taken).
-bool rangeWriteLocked(int fd, int64_t start, int64_t length);
 void unlockRange(int fd, int64_t start, int64_t length);
 
 }  // namespace os

@@ -291,14 +291,21 @@ void CdxFile::refresh() {
 
 bool CdxFile::unchanged() {
     if (!file_ || file_->dirty()) return false;
-    // A station in the middle of a change holds the lock exclusively: what it writes is waited
-    // for, as a record of it read before may already hold the key it adds.
-    if (os::rangeWriteLocked(file_->fd(), kIndexLockOffset, 1)) return false;
     if (!readHeads(now_) || now_ != seen_) return false;
     // The size is looked at by refresh(), under the lock, when it falls due.
     if (checksSinceSize_ + 1 >= kSizeCheckEvery) return false;
     ++checksSinceSize_;
     return true;
+}
+
+void CdxFile::announceChange() {
+    if (!file_ || !file_->writable()) return;
+    try {
+        bumpVersion(0);
+        file_->flush();  // nothing else is pending in shared use: the header page alone
+    } catch (const CdxError& e) {
+        report(e, "flush index");
+    }
 }
 
 bool CdxFile::tryLock(bool exclusive) {

@@ -29,6 +29,7 @@ class CdxFile : public IndexFile {
     bool tryLock(bool exclusive) override;
     void unlock() override;
     bool unchanged() override;
+    void announceChange() override;
     void setCachedOnly(bool on) override {
         if (file_) file_->setCachedOnly(on);
     }

@@ -306,10 +306,23 @@ class IndexLocks : public TableLocks {
 TEST_F(IndexLocks, SeeksAndChangesWaitFiveSecondsForAnotherWriterThenReportALockError) {
     dbf::Table* t = openIndexed(*db_);
     ASSERT_NE(t, nullptr);
-    EXPECT_TRUE(t->seek(std::string("CAIO")));  // its pages read: they are waited for all the same
+    EXPECT_TRUE(t->seek(std::string("CAIO")));  // its pages read
     t->goTo(2);
     ASSERT_TRUE(t->lockRecord());
-    LockHolder writer(cdx_, [](int fd) { return lockIndexByte(fd, true); });
+    {
+        // Another station holds the lock but has changed nothing yet: a seek among the pages
+        // read before reads nothing of the file and needs no lock.
+        LockHolder idle(cdx_, [](int fd) { return lockIndexByte(fd, true); });
+        ASSERT_TRUE(idle.held());
+        EXPECT_TRUE(t->seek(std::string("ANA")));
+        EXPECT_EQ(sleeper_.naps, 0);
+        t->goTo(2);
+    }
+    // Now it is in the middle of a change (the change counter in the file's header has moved).
+    LockHolder writer(cdx_, [](int fd) {
+        const char counter[4] = {0x7F, 0, 0, 0};
+        return lockIndexByte(fd, true) && ::pwrite(fd, counter, 4, 8) == 4;
+    });
     ASSERT_TRUE(writer.held());
 
     ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Default);
