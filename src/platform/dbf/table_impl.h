@@ -261,6 +261,7 @@ class TableImpl {
     // A walk steps 64 entries ahead at first, then twice as many each time up to 1024: few
     // steps back when it is interrupted early, one index lock for many entries when it is not.
     static constexpr size_t kAheadFirst = 64, kAheadMost = 1024;
+    static constexpr size_t kPrefetch = 64;  // how far ahead their records are asked for
     size_t aheadSpan_ = kAheadFirst;
     std::vector<uint32_t> ahead_;   // records of the entries the cursor stepped over ahead
     size_t aheadPos_ = 0;           // the next of them to visit

@@ -250,6 +250,9 @@ bool TableImpl::rawNext() {
         if (cursorSynced_ && aheadPos_ < ahead_.size()) {
             const size_t at = aheadPos_++;
             aheadCurrent_ = long(at);
+            // The record a few entries on is asked for now, so that its read overlaps.
+            if (at + kPrefetch < ahead_.size() && ahead_[at + kPrefetch] <= store_->recCount())
+                store_->prefetch(ahead_[at + kPrefetch]);
             if (loadIndexEntry(ahead_[at], s->file)) return true;
             continue;  // the entry of a missing record, passed over
         }
@@ -274,7 +277,7 @@ bool TableImpl::rawNext() {
             }
             uint32_t x = s->order->recno();
             ahead_.push_back(x);
-            if (x <= store_->recCount()) store_->prefetch(x);
+            if (ahead_.size() <= kPrefetch && x <= store_->recCount()) store_->prefetch(x);
         }
         if (ahead_.empty()) {
             aheadEnd_ = false;
