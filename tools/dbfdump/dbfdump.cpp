@@ -2,7 +2,7 @@
 // records not hidden), and lists its records, for tests and diagnosis.
 //   dbfdump info T.dbf
 //   dbfdump walk T.dbf N
-//   dbfdump seek T.dbf N TYPE VALUE      (TYPE C, N, D as yyyymmdd, or L)
+//   dbfdump seek T.dbf N TYPE VALUE      (TYPE C, N, D as yyyymmdd or 00000000, or L)
 //   dbfdump recs T.dbf
 #include <charconv>
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dbf_snapshot.h"
@@ -137,7 +138,9 @@ int main(int argc, char** argv) {
             } else if (type == "N") {
                 key = dbf::encodeKey(std::strtod(value.c_str(), nullptr), 'N', 8);
             } else if (type == "D") {
-                auto d = rt::Date::parseDtos(value);
+                // Eight zeros are a blank date, as a date field holding them reads.
+                auto d = value == "00000000" ? std::optional<rt::Date>(rt::Date())
+                                             : rt::Date::parseDtos(value);
                 if (!d) throw std::runtime_error("not a date: " + value);
                 key = dbf::encodeKey(*d, 'D', 8);
             } else if (type == "L") {

@@ -116,6 +116,9 @@ TEST(Dbfdump, InfoWalkSeekAndRecords) {
     EXPECT_EQ(run("walk " + dbfPath + " 1"), "1\t \tD:\n3\t \tD:\n2\t*\tD:20240229\n");
     EXPECT_EQ(run("seek " + dbfPath + " 1 D 20240229"), "found=T eof=F recno=2\n");
     EXPECT_EQ(run("seek " + dbfPath + " 1 D 20240301"), "found=F eof=T recno=4\n");
+    // The blank date, spelt as a date field holding it reads.
+    EXPECT_EQ(run("seek " + dbfPath + " 1 D 00000000"), "found=T eof=F recno=1\n");
+    EXPECT_EQ(run("seek " + dbfPath + " 1 D 20241399"), "dbfdump: not a date: 20241399\n");
     std::filesystem::remove_all(dir);
 }
 

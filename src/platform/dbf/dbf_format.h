@@ -57,7 +57,8 @@ constexpr int kFptDefaultBlockSize = 64;
 constexpr int64_t kCdxLockBase = 0x7FFFFFFE;
 constexpr int64_t kCdxFileLockLength = 0x07FFFFFF;
 // Tables without one: record n on the byte base + (n - 1) * record length + header length,
-// the file lock on the bytes after the base.
+// the file lock on the bytes from base + 1 (0x40000001 to 0x7FFFFFFD), the append byte left
+// free.
 constexpr int64_t kPlainLockBase = 0x40000000;
 constexpr int64_t kPlainFileLockLength = 0x3FFFFFFD;
 

@@ -31,7 +31,8 @@ uint16_t DbfHeader::headerLength(std::string_view b, uint64_t fileSize, const st
     return headerLen;
 }
 
-DbfHeader DbfHeader::parse(std::string_view b, uint64_t fileSize, const std::string& file) {
+DbfHeader DbfHeader::parse(std::string_view b, uint64_t fileSize, const std::string& file,
+                           bool countChecked) {
     DbfHeader h;
     h.headerLen = headerLength(b, fileSize, file);
     if (b.size() < h.headerLen) throwCorrupt(file, "table header cut short");
@@ -78,12 +79,20 @@ DbfHeader DbfHeader::parse(std::string_view b, uint64_t fileSize, const std::str
     if (offset != h.recLen)
         throwCorrupt(file, "record length " + std::to_string(h.recLen) +
                                " does not match the fields (" + std::to_string(offset) + ")");
-    uint64_t available = (fileSize - h.headerLen) / h.recLen;
-    if (h.recCount > available)
-        throwCorrupt(file, "record count " + std::to_string(h.recCount) +
+    if (countChecked) h.checkCount(fileSize, file);
+    return h;
+}
+
+uint64_t DbfHeader::recordsPresent(uint64_t fileSize) const {
+    return fileSize > headerLen ? (fileSize - headerLen) / recLen : 0;
+}
+
+void DbfHeader::checkCount(uint64_t fileSize, const std::string& file) const {
+    const uint64_t available = recordsPresent(fileSize);
+    if (recCount > available)
+        throwCorrupt(file, "record count " + std::to_string(recCount) +
                                " past the end of the file (" + std::to_string(available) +
                                " records present)");
-    return h;
 }
 
 std::string DbfHeader::validate(const std::vector<FieldDef>& fields) {

@@ -28,9 +28,14 @@ struct DbfHeader {
     // naming `file` when the bytes cannot be a table header.
     static uint16_t headerLength(std::string_view first32, uint64_t fileSize,
                                  const std::string& file);
-    // Parses the whole header (headerLen bytes). Checks record length against the fields and
-    // the record count against the file size.
-    static DbfHeader parse(std::string_view bytes, uint64_t fileSize, const std::string& file);
+    // Parses the whole header (headerLen bytes). Checks record length against the fields and,
+    // with `countChecked`, the record count against the file size (else checkCount() does).
+    static DbfHeader parse(std::string_view bytes, uint64_t fileSize, const std::string& file,
+                           bool countChecked = true);
+    // Whole records the file holds after the header.
+    uint64_t recordsPresent(uint64_t fileSize) const;
+    // Throws DbfFailure naming `file` when the record count runs past the records present.
+    void checkCount(uint64_t fileSize, const std::string& file) const;
 
     // A new table's header (terminator included) for the given fields, which must be valid:
     // version 0x03, or 0xF5 when a memo field is present.

@@ -73,6 +73,10 @@ public:
     virtual void remove(std::string_view key, uint32_t recno) = 0;
 };
 
+// Thrown by a read of an index file told to read nothing of the file (setCachedOnly) when a
+// page it needs is not cached.
+struct IndexPagesNotCached {};
+
 class IndexFile {
 public:
     virtual ~IndexFile() = default;
@@ -84,11 +88,26 @@ public:
     // (its size or a change counter moved); cursors then stand at the end. The table calls
     // it after taking a lock in shared use. Pending pages are written first.
     virtual void refresh() {}
+    // Shared use: one attempt at the lock of the file's pages, the byte-range lock that every
+    // program sharing the file takes (exclusive to change pages, shared to read them); and its
+    // release. A change from shared to exclusive or back is one call.
+    virtual bool tryLock(bool exclusive) { return true; }
+    virtual void unlock() {}
+    // Shared use, without the lock: true when no change counter has moved since the cached
+    // pages were read, which are then as current as a read under the lock would make them. A
+    // check of the file's size falls due now and then: false then, and refresh() makes it.
+    virtual bool unchanged() { return false; }
+    // Under the exclusive lock, before a change whose record is written first: moves the change
+    // counter in the file at once, so that unchanged() elsewhere is false from then on.
+    virtual void announceChange() {}
+    // While on, reads use the cached pages only (IndexPagesNotCached when one is missing).
+    virtual void setCachedOnly(bool on) {}
 };
 
-// Opens a compound index (CDX). Damaged files go to the error handler naming the file.
+// Opens a compound index (CDX). Damaged files go to the error handler naming the file. In
+// `shared` use the file is read under its shared lock, waited for as the table waits for it.
 std::unique_ptr<IndexFile> openCdx(const std::string& hostPath, bool writable,
-                                   rt::ErrorHandler& errors);
+                                   rt::ErrorHandler& errors, bool shared = false);
 // Writes a new CDX holding one tag built from `entries` (any order; sorted here), replacing
 // any file of that name, and opens it writable.
 std::unique_ptr<IndexFile> buildCdx(const std::string& hostPath, const TagInfo& tag,

@@ -13,7 +13,9 @@ LockRange LockScheme::record(uint32_t recno) const {
 
 LockRange LockScheme::file() const {
     if (cdx_) return {fmt::kCdxLockBase - fmt::kCdxFileLockLength, fmt::kCdxFileLockLength};
-    return {fmt::kPlainLockBase, fmt::kPlainFileLockLength};
+    // From the byte after the base: the base byte is the append lock, and a file lock over it
+    // would keep another program's append waiting instead of refused at once.
+    return {fmt::kPlainLockBase + 1, fmt::kPlainFileLockLength};
 }
 
 LockRange LockScheme::header() const {

@@ -50,7 +50,7 @@ void pwriteAll(int fd, const char* buf, size_t n, uint64_t off, const std::strin
 }  // namespace
 
 RecordStore::RecordStore(int fd, std::string file, uint32_t headerLen, uint32_t recLen,
-                         uint32_t recCount)
+                         uint32_t recCount, bool shared)
     : fd_(fd),
       file_(std::move(file)),
       headerLen_(headerLen),
@@ -60,7 +60,8 @@ RecordStore::RecordStore(int fd, std::string file, uint32_t headerLen, uint32_t 
       capacity_(uint32_t(std::max<size_t>(1, kWindowBytes / recLen))),
       ramp_(capacity_),
       blockRecords_(uint32_t(std::max<size_t>(1, kBlockBytes / recLen))),
-      blocks_(kBlocks) {
+      blocks_(kBlocks),
+      shared_(shared) {
     // Allocated once: the current record may point into it.
     window_.resize(size_t(capacity_) * recLen_);
 }
@@ -194,12 +195,32 @@ void RecordStore::writeBack() {
 
 void RecordStore::flush() {
     writeBack();
+    // In shared use the end-of-file byte may by now lie on a record another station appended,
+    // and the count and the date are another station's too: flushAppend() and writeDate().
+    if (shared_) return;
     if (eofMarkDue_) {
         char eof = char(format::kEofMark);
         pwriteAll(fd_, &eof, 1, offsetOf(recCount_ + 1), file_);
         eofMarkDue_ = false;
     }
     if (recCount_ != diskCount_ || dateDue_) writeCount();
+}
+
+void RecordStore::flushAppend() {
+    writeBack();
+    if (eofMarkDue_) {
+        char eof = char(format::kEofMark);
+        pwriteAll(fd_, &eof, 1, offsetOf(recCount_ + 1), file_);
+        eofMarkDue_ = false;
+    }
+    // After the record: a station that reads the count finds the record behind it.
+    writeCount();
+}
+
+void RecordStore::writeDate() {
+    if (!dateDue_) return;
+    pwriteAll(fd_, reinterpret_cast<const char*>(date_), 3, format::kUpdateYearOffset, file_);
+    dateDue_ = false;
 }
 
 void RecordStore::writeCount() {
@@ -233,15 +254,23 @@ void RecordStore::invalidate() {
     ramp_ = uint32_t(std::clamp<size_t>(kRampBytes / recLen_, 1, capacity_));
 }
 
-void RecordStore::refreshCount() {
+void RecordStore::refreshCount(bool forAppend) {
     char b[4];
     ssize_t r = ::pread(fd_, b, 4, format::kRecCountOffset);
-    if (r != 4) return;
+    if (r != 4) {
+        if (forAppend) throwReadError(file_, r < 0 ? errno : 0);
+        return;
+    }
     uint32_t count = codec::readLe32(b);
+    // The size after the count: a station appends the record before it counts it.
     struct stat st {};
     if (::fstat(fd_, &st) == 0 && uint64_t(st.st_size) >= headerLen_) {
         uint64_t present = (uint64_t(st.st_size) - headerLen_) / recLen_;
-        if (count > present) count = uint32_t(present);
+        if (forAppend && count > present + 1)
+            throwCorrupt(file_, "record count " + std::to_string(count) +
+                                    " past the end of the file (" + std::to_string(present) +
+                                    " records present)");
+        if (!forAppend && count > present) count = uint32_t(present);
     }
     if (count != recCount_) {
         invalidate();

@@ -14,8 +14,11 @@ namespace dbf {
 
 class RecordStore {
   public:
-    // `fd` stays owned by the caller. `file` names the file in errors.
-    RecordStore(int fd, std::string file, uint32_t headerLen, uint32_t recLen, uint32_t recCount);
+    // `fd` stays owned by the caller. `file` names the file in errors. A `shared` table's header
+    // (record count, date, end-of-file byte) is written only by flushAppend() and writeDate(),
+    // which the caller calls under the header lock: other stations change it meanwhile.
+    RecordStore(int fd, std::string file, uint32_t headerLen, uint32_t recLen, uint32_t recCount,
+                bool shared = false);
     ~RecordStore();
     RecordStore(const RecordStore&) = delete;
     RecordStore& operator=(const RecordStore&) = delete;
@@ -41,13 +44,22 @@ class RecordStore {
     // Adds a record at the end (recLen bytes) and returns its number.
     uint32_t append(const char* bytes);
 
-    // Writes changed records, the end-of-file byte and, when it changed, the record count.
+    // Writes changed records; not shared, also the end-of-file byte and, when they changed, the
+    // record count and the date.
     void flush();
+    // Under the header lock, after an append: the changed records, the end-of-file byte after
+    // the last record and the record count (with the date when one is due).
+    void flushAppend();
+    // Under the header lock: the date of the last update, when one is due.
+    void writeDate();
     // Forgets the window (after flush) so that the next read sees the file as it is now.
     void invalidate();
     // Shared use: takes the record count another program may have changed from the header,
-    // no further than the records the file holds.
-    void refreshCount();
+    // no further than the records the file holds. Under the header lock (`forAppend`) the count
+    // is taken as the header says, never lower, as the next append goes after it: one record
+    // past the end of the file is an append in progress on another station, more is a damaged
+    // file (DbfFailure).
+    void refreshCount(bool forAppend = false);
     // Writes the record count into the header now.
     void writeCount();
     void setLastUpdate(uint8_t yy, uint8_t mm, uint8_t dd);
@@ -84,6 +96,7 @@ class RecordStore {
     const char* map_ = nullptr;           // read-only mapping of the file's first mapLen_ bytes
     uint64_t mapLen_ = 0;
     bool mapFailed_ = false;
+    bool shared_;
     bool eofMarkDue_ = false;
     bool dateDue_ = false;
     uint8_t date_[3] = {0, 0, 0};

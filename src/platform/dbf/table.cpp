@@ -218,7 +218,7 @@ void Table::addIndex(const std::string& path) {
         // A file already in the list (the same-named index opened with the table) is not
         // opened a second time: two copies of one file would each cache its pages.
         if (impl_->useOpenIndex(host)) return;
-        std::unique_ptr<IndexFile> file = openCdx(host, true, impl_->errors());
+        std::unique_ptr<IndexFile> file = openCdx(host, true, impl_->errors(), !impl_->exclusive());
         if (file) impl_->addIndex(host, std::move(file));
     });
 }

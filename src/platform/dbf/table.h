@@ -6,7 +6,9 @@
 // network-error flag (see WorkAreas). In shared use, what other stations wrote (records, the
 // record count, index entries) is read afresh at every jump (goTop, goBottom, goTo, seek,
 // skip(0), a change of order) and after every lock; what this station wrote reaches the files
-// before its locks are given back.
+// before its locks are given back. Index pages are read under the shared lock of their file and
+// changed under its exclusive one, as the other xBase programs do; a lock not had in five
+// seconds is a lock error. The header's record count is written by appends only.
 #include <cstdint>
 #include <functional>
 #include <memory>

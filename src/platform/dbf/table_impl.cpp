@@ -24,10 +24,6 @@ namespace fmt = format;
 
 namespace {
 
-// How long an append waits for another station's header lock before it gives up.
-constexpr int kHeaderLockAttempts = 500;
-constexpr auto kHeaderLockPause = std::chrono::milliseconds(10);
-
 bool binaryType(const FieldDef& f) {
     switch (f.type) {
         case 'I':
@@ -53,6 +49,32 @@ rt::Error typeError(const std::string& file, const std::string& field, const cha
                            std::string(operation) + " " + field, file);
     e.canDefault = true;  // Default leaves the field as it was
     return e;
+}
+
+struct HeaderBytes {
+    std::string bytes;  // the whole header, or what the file holds of it
+    uint64_t fileSize = 0;
+};
+
+// The header as the file holds it, then the file's size: a station writes an appended record
+// before it counts it, so that the records a count read first names are all inside the size
+// read after it.
+HeaderBytes readHeader(int fd, const std::string& file) {
+    HeaderBytes h;
+    std::string head(size_t(fmt::kHeaderSize), '\0');
+    const ssize_t got = ::pread(fd, head.data(), head.size(), 0);
+    if (got < 0) throwReadError(file, errno);
+    head.resize(size_t(got));
+    // The header length against the size is checked when the header is parsed.
+    const uint16_t headerLen = DbfHeader::headerLength(head, UINT64_MAX, file);
+    h.bytes.assign(headerLen, '\0');
+    const ssize_t all = ::pread(fd, h.bytes.data(), headerLen, 0);
+    if (all < 0) throwReadError(file, errno);
+    h.bytes.resize(size_t(all));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throwReadError(file, errno);
+    h.fileSize = uint64_t(st.st_size);
+    return h;
 }
 
 }  // namespace
@@ -102,23 +124,28 @@ std::unique_ptr<TableImpl> TableImpl::open(const OpenRequest& req, os::System& o
     t->hostPath_ = req.hostPath;
     t->exclusive_ = req.exclusive;
 
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) throwReadError(req.hostPath, errno);
-    const uint64_t size = uint64_t(st.st_size);
-    std::string head(size_t(std::min<uint64_t>(size, fmt::kHeaderSize)), '\0');
-    if (!head.empty() && ::pread(fd, head.data(), head.size(), 0) != ssize_t(head.size()))
-        throwReadError(req.hostPath, errno);
-    uint16_t headerLen = DbfHeader::headerLength(head, size, req.hostPath);
-    std::string all(headerLen, '\0');
-    if (::pread(fd, all.data(), headerLen, 0) != ssize_t(headerLen))
-        throwReadError(req.hostPath, errno);
-    t->header_ = DbfHeader::parse(all, size, req.hostPath);
+    HeaderBytes read = readHeader(fd, req.hostPath);
+    t->header_ = DbfHeader::parse(read.bytes, read.fileSize, req.hostPath, false);
+    t->locks_ = std::make_unique<TableLocks>(
+        fd, LockScheme(req.cdxLockScheme, t->header_.headerLen, t->header_.recLen));
+    if (t->header_.recCount > t->header_.recordsPresent(read.fileSize)) {
+        // One record past the end: another station is appending it. Once it has given the
+        // header lock back, the file holds what its header counts.
+        if (!req.exclusive && t->header_.recCount == t->header_.recordsPresent(read.fileSize) + 1) {
+            TableLocks::Hold appending = t->locks_->header();
+            if (appending) {
+                read = readHeader(fd, req.hostPath);
+                t->header_ = DbfHeader::parse(read.bytes, read.fileSize, req.hostPath, false);
+            }
+        }
+        t->header_.checkCount(read.fileSize, req.hostPath);
+    }
     const DbfHeader& h = t->header_;
     for (size_t i = 0; i < h.fields.size(); ++i)
         t->fieldNames_.push_back(upperName(h.fields[i].name));
     t->buildNameSlots();
-    t->store_ = std::make_unique<RecordStore>(fd, req.hostPath, h.headerLen, h.recLen, h.recCount);
-    t->locks_ = std::make_unique<LockScheme>(req.cdxLockScheme, h.headerLen, h.recLen);
+    t->store_ = std::make_unique<RecordStore>(fd, req.hostPath, h.headerLen, h.recLen, h.recCount,
+                                              !req.exclusive);
     if (h.hasMemo()) t->fpt_ = FptFile::open(req.memoHostPath, true);
 
     t->blank_.assign(h.recLen, ' ');
@@ -352,33 +379,26 @@ void TableImpl::replaceMemo(int i, const std::string& bytes) {
             fpt_->write(bytes, oldBlock, f.type == 'M' ? fmt::kFptTypeText : fmt::kFptTypePicture);
     } else {
         // Other stations append memos too: take the next free block under the header lock.
-        LockRange hl = locks_->header();
-        bool locked = false;
-        for (int a = 0; a < kHeaderLockAttempts && !locked; ++a) {
-            locked = os::tryLockRange(fd_, hl.start, hl.length, true);
-            if (!locked) rt::sleeper().sleep(kHeaderLockPause);
-        }
-        if (!locked) {
+        TableLocks::Hold header = locks_->header();
+        if (!header) {
             netErr_.set();
             return;
         }
-        try {
-            fpt_->refreshHeader();
-            block = fpt_->write(bytes, oldBlock,
-                                f.type == 'M' ? fmt::kFptTypeText : fmt::kFptTypePicture);
-            fpt_->flush();
-        } catch (...) {
-            os::unlockRange(fd_, hl.start, hl.length);
-            throw;
-        }
-        os::unlockRange(fd_, hl.start, hl.length);
+        fpt_->refreshHeader();
+        block =
+            fpt_->write(bytes, oldBlock, f.type == 'M' ? fmt::kFptTypeText : fmt::kFptTypePicture);
+        fpt_->flush();
     }
     codec::writeMemoBlock(block, fieldOut(i), f.length);
 }
 
 void TableImpl::deleteRecord() {
     if (eof_) return;
-    beginChange(false, "DELETE");
+    // The deleted flag is no part of a key, but a FOR condition may test it: an order with one
+    // is kept current as for a change of the fields.
+    bool forOrders = false;
+    for (const OrderSlot* s : allSlots()) forOrders = forOrders || (s->key && s->forCondition);
+    beginChange(forOrders, "DELETE");
     own_[0] = fmt::kDeletedMark;
 }
 
@@ -392,40 +412,21 @@ bool TableImpl::appendBlank() {
     if (exclusive_) {
         recno = store_->append(blank_.data());
     } else {
-        LockRange hl = locks_->header();
-        bool locked = false;
-        for (int a = 0; a < kHeaderLockAttempts && !locked; ++a) {
-            locked = os::tryLockRange(fd_, hl.start, hl.length, true);
-            if (!locked) rt::sleeper().sleep(kHeaderLockPause);
-        }
-        if (!locked) {
+        TableLocks::Hold header = locks_->header();
+        if (!header) {
             netErr_.set();
             return false;
         }
-        try {
-            store_->refreshCount();
-            refreshIndexes(false);
-            uint32_t next = store_->recCount() + 1;
-            // The new record is locked before it exists, so no other station can take it.
-            for (uint32_t r : recordLocks_) {
-                LockRange rr = locks_->record(r);
-                os::unlockRange(fd_, rr.start, rr.length);
-            }
-            recordLocks_.clear();
-            LockRange rr = locks_->record(next);
-            if (!fileLocked_ && !os::tryLockRange(fd_, rr.start, rr.length, true)) {
-                os::unlockRange(fd_, hl.start, hl.length);
-                netErr_.set();
-                return false;
-            }
-            if (!fileLocked_) recordLocks_.push_back(next);
-            recno = store_->append(blank_.data());
-            store_->flush();
-        } catch (...) {
-            os::unlockRange(fd_, hl.start, hl.length);
-            throw;
+        // The count as the file holds it now, never less: the record goes after every record
+        // another station has appended, and the header counts them all.
+        store_->refreshCount(true);
+        // The new record is locked before it exists, so no other station can take it.
+        if (!locks_->lockRecord(store_->recCount() + 1)) {
+            netErr_.set();
+            return false;
         }
-        os::unlockRange(fd_, hl.start, hl.length);
+        recno = store_->append(blank_.data());
+        store_->flushAppend();
     }
     load(recno);
     bof_ = false;
@@ -451,12 +452,23 @@ void TableImpl::commitChanges() {
     if (keysSnapshotted_) {
         for (OrderSlot* s : slots) newKeys.push_back(keyOf(*s));
     }
+    // Shared use: the index files are locked before anything is written, so that a lock not had
+    // leaves the change pending, neither the record nor its keys written. Keys then go into the
+    // index as it is now, not into pages another program has changed since.
+    TableLocks::IndexHold hold;
+    if (keysSnapshotted_) hold = holdIndexes(false, true, "REPLACE");
+    if (keysSnapshotted_ && !exclusive_) {
+        // Before the record: a station that reads it with its new keys and then seeks them finds
+        // the index changing, and waits for it (a seek among cached pages takes no lock).
+        bool keysChange = false;
+        for (size_t i = 0; i < slots.size() && i < oldKeys_.size(); ++i)
+            keysChange = keysChange || oldKeys_[i] != newKeys[i];
+        if (keysChange)
+            for (auto& idx : indexes_) idx.file->announceChange();
+    }
     store_->write(recno_, rec_);
     if (!exclusive_) store_->flush();
     if (keysSnapshotted_) {
-        // Keys go into the index as it is now, not into pages another program has changed since.
-        if (!exclusive_)
-            for (auto& idx : indexes_) idx.file->refresh();
         for (size_t i = 0; i < slots.size() && i < oldKeys_.size(); ++i) {
             if (oldKeys_[i] == newKeys[i]) continue;
             if (oldKeys_[i]) slots[i]->order->remove(*oldKeys_[i], recno_);
@@ -476,69 +488,49 @@ void TableImpl::commitChanges() {
 
 bool TableImpl::lockRecord() {
     commit();
-    if (exclusive_ || fileLocked_) return true;
+    if (exclusive_ || locks_->fileLocked()) return true;
     if (eof_) return false;
-    for (uint32_t r : recordLocks_) {
-        if (r == recno_) return true;
-    }
-    for (uint32_t r : recordLocks_) {
-        LockRange rr = locks_->record(r);
-        os::unlockRange(fd_, rr.start, rr.length);
-    }
-    recordLocks_.clear();
-    LockRange rr = locks_->record(recno_);
-    if (!os::tryLockRange(fd_, rr.start, rr.length, true)) return false;
-    recordLocks_.push_back(recno_);
+    if (locks_->holdsRecord(recno_)) return true;
+    if (!locks_->lockRecord(recno_)) return false;
     // Another station may have changed the record and the indexes before the lock: read them
     // again.
-    store_->invalidate();
-    load(recno_);
-    refreshIndexes(false);
+    try {
+        store_->invalidate();
+        load(recno_);
+        TableLocks::IndexHold hold = readIndexes(false, "RLOCK");
+    } catch (...) {
+        locks_->releaseRecords();  // not locked after all: the caller is told so
+        throw;
+    }
     return true;
 }
 
 bool TableImpl::lockFile() {
     commit();
-    if (exclusive_ || fileLocked_) return true;
-    for (uint32_t r : recordLocks_) {
-        LockRange rr = locks_->record(r);
-        os::unlockRange(fd_, rr.start, rr.length);
-    }
-    recordLocks_.clear();
-    LockRange fr = locks_->file();
-    if (!os::tryLockRange(fd_, fr.start, fr.length, true)) return false;
+    if (exclusive_ || locks_->fileLocked()) return true;
+    if (!locks_->lockFile()) return false;
     // What other stations wrote before the lock is read once now; while it is held, nobody else
     // writes, and jumps and seeks need not look at the files again.
     try {
         store_->refreshCount();
         store_->invalidate();
         if (!eof_) load(recno_);
-        refreshIndexes(false);
+        TableLocks::IndexHold hold = holdIndexes(false, false, "FLOCK");
     } catch (...) {
-        os::unlockRange(fd_, fr.start, fr.length);
+        locks_->releaseAll();
         throw;
     }
-    fileLocked_ = true;
     return true;
 }
 
 void TableImpl::unlock() {
     commit();
     if (exclusive_) return;
-    // What this station changed reaches the files before another one may take the records.
+    // What this station changed reaches the files before another one may take the records
+    // (its index pages were written with each change).
     store_->flush();
     if (fpt_) fpt_->flush();
-    for (auto& idx : indexes_) idx.file->flush();
-    for (uint32_t r : recordLocks_) {
-        LockRange rr = locks_->record(r);
-        os::unlockRange(fd_, rr.start, rr.length);
-    }
-    recordLocks_.clear();
-    if (fileLocked_) {
-        LockRange fr = locks_->file();
-        os::unlockRange(fd_, fr.start, fr.length);
-        fileLocked_ = false;
-    }
+    locks_->releaseAll();
 }
 
 // --- flush and close --------------------------------------------------------------------------
@@ -553,7 +545,17 @@ void TableImpl::flush() {
     }
     store_->flush();
     if (fpt_) fpt_->flush();
-    for (auto& idx : indexes_) idx.file->flush();
+    if (exclusive_) {
+        for (auto& idx : indexes_) idx.file->flush();
+        modified_ = false;
+    } else if (modified_) {
+        // The record count is the appenders' alone (written with each append); the date goes
+        // under the header lock, which no other station then holds to change the header.
+        if (TableLocks::Hold header = locks_->header()) {
+            store_->writeDate();
+            modified_ = false;
+        }
+    }
 }
 
 void TableImpl::close() {

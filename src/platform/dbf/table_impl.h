@@ -15,8 +15,8 @@
 #include "fpt_file.h"
 #include "index_definition.h"
 #include "index_file.h"
-#include "lock_scheme.h"
 #include "record_store.h"
+#include "table_locks.h"
 
 namespace os {
 class System;
@@ -87,7 +87,8 @@ class TableImpl {
     // navigation
     void goTop();
     void goBottom();
-    void goEnd(bool top);  // goTop / goBottom
+    // goTop / goBottom; a step back before the first record lands there within its walk.
+    void goEnd(bool top, bool newWalk = true);
     void skip(long count);
     void goTo(uint32_t recno);
     bool eof() const { return eof_; }
@@ -128,6 +129,11 @@ class TableImpl {
     bool useOpenIndex(const std::string& hostPath);
     void createIndex(const std::string& hostPath, const IndexSpec& spec);
     void setOrder(int order);
+    // The key (and FOR condition) of an order read from an index file, given by a caller that
+    // knows how the file was made (the expression text is not evaluated here): the order is
+    // then kept current as one created in this session is. Order numbers as setOrder().
+    void bindOrderKey(int order, std::function<KeyValue(const Table&)> key,
+                      std::function<bool(const Table&)> forCondition = {});
     int order() const { return order_; }
     int orderCount() const;
     bool seek(const KeyValue& key);
@@ -164,8 +170,10 @@ class TableImpl {
 
     // current record
     void load(uint32_t recno);  // makes recno current (no visibility test)
-    // Makes current the record an index entry names, checking it against the table.
-    void loadIndexEntry(uint32_t recno, const std::string& indexFile);
+    // Makes current the record an index entry names, checking it against the table: false for
+    // an entry past the table's records (reported once from a jump to the next), to be passed
+    // over.
+    bool loadIndexEntry(uint32_t recno, const std::string& indexFile);
     void toEof();
     bool visible();  // current record: not deleted, passes the filter
     // Writes the current record back when changed, indexes kept current.
@@ -186,26 +194,36 @@ class TableImpl {
     std::optional<std::string> keyOf(const OrderSlot& slot);
     bool syncCursor();  // positions the controlling order at the current record
     // Forward walks in an order step the cursor a few entries ahead and ask for those records
-    // early, so that their reads overlap; anything else first brings the cursor back.
+    // early, so that their reads overlap; anything else first brings the cursor back, or,
+    // when it puts the cursor elsewhere anyway, forgets those entries (dropAhead).
     void settleCursor();
+    void dropAhead();
     bool rawFirst();
     bool rawLast();
     bool rawNext();
     bool rawPrev();
+    // The entries of a seek, the controlling order's cursor put on the first of them.
+    bool seekEntries(OrderSlot& slot, const std::string& encoded, bool prefix);
     bool firstVisibleForward();   // from the current raw position
     bool firstVisibleBackward();  // from the current raw position
     // Whether another station may change the files meanwhile: not in exclusive use, nor while
     // this open holds the file lock (every writer takes a record lock or the file lock first,
     // and both lie inside the file lock's range). A record lock alone keeps nobody out: other
     // stations change other records and the same index pages.
-    bool othersMayWrite() const { return !exclusive_ && !fileLocked_; }
+    bool othersMayWrite() const { return !exclusive_ && !locks_->fileLocked(); }
     void refreshIfShared();
     // Shared use, before a jump (top, bottom, a record number, a seek): the records as the file
     // now holds them and, with `recount`, the record count as the header now says.
     void refreshForJump(bool recount);
-    // Shared use: the index files (all, or only the controlling order's) drop the pages another
-    // program changed; the cursor stays on its entry where that entry is still there.
-    void refreshIndexes(bool controllingOnly);
+    // While another station may write: the shared lock of the index files (all, or only the
+    // controlling order's) for an operation that reads their pages; nothing otherwise.
+    TableLocks::IndexHold readIndexes(bool controllingOnly, const char* operation);
+    // The same whoever else may write (a shared open), and the exclusive lock of all of them
+    // for a change of their pages.
+    TableLocks::IndexHold holdIndexes(bool controllingOnly, bool exclusive, const char* operation);
+    // The index files the hold has just locked drop the pages another program changed; the
+    // cursor stays on its entry where that entry is still there.
+    void refreshIndexes(const TableLocks::IndexHold& hold);
 
     os::System& os_;
     rt::ErrorHandler& errors_;
@@ -217,7 +235,7 @@ class TableImpl {
     DbfHeader header_;
     std::unique_ptr<RecordStore> store_;
     std::unique_ptr<FptFile> fpt_;
-    std::unique_ptr<LockScheme> locks_;
+    std::unique_ptr<TableLocks> locks_;
     std::vector<std::string> fieldNames_;  // in capitals
     mutable int lastField_ = -1;           // the field found last: walks ask for it again
     // Open-addressed hash of fieldNames_ (each name's first field; -1 empty), a power of two
@@ -233,20 +251,25 @@ class TableImpl {
     bool eof_ = true, bof_ = true, found_ = false;
     bool dirty_ = false, isNew_ = false, keysSnapshotted_ = false;
     std::vector<std::optional<std::string>> oldKeys_;
-    bool modified_ = false;  // anything written since open (header date due)
+    bool modified_ = false;  // anything written since the header date was last written
 
     std::vector<OpenIndex> indexes_;
     int order_ = 0;
     bool cursorSynced_ = false;
-    std::string keyBeforeRefresh_;  // kept between seeks: its buffer is not allocated anew
+    std::string keyBeforeRefresh_;      // kept between seeks: its buffer is not allocated anew
+    std::vector<IndexFile*> lockList_;  // the same for the index files an operation locks
+    // A walk steps 64 entries ahead at first, then twice as many each time up to 1024: few
+    // steps back when it is interrupted early, one index lock for many entries when it is not.
+    static constexpr size_t kAheadFirst = 64, kAheadMost = 1024;
+    static constexpr size_t kPrefetch = 64;  // how far ahead their records are asked for
+    size_t aheadSpan_ = kAheadFirst;
     std::vector<uint32_t> ahead_;   // records of the entries the cursor stepped over ahead
     size_t aheadPos_ = 0;           // the next of them to visit
+    long aheadCurrent_ = -1;        // the one visited last (-1: none, the cursor's entry before)
     bool aheadEnd_ = false;         // the cursor ran past the last entry while stepping ahead
     bool indexOpenFailed_ = false;  // the same-named index could not be opened
+    bool missingReported_ = false;  // an entry past the table's records told since the last jump
     std::function<bool(const Table&)> filter_;
-
-    std::vector<uint32_t> recordLocks_;
-    bool fileLocked_ = false;
 };
 
 }  // namespace dbf

@@ -55,17 +55,36 @@ void TableImpl::refreshForJump(bool recount) {
     store_->invalidate();
 }
 
-void TableImpl::refreshIndexes(bool controllingOnly) {
-    if (!othersMayWrite() || indexes_.empty()) return;
+TableLocks::IndexHold TableImpl::readIndexes(bool controllingOnly, const char* operation) {
+    if (!othersMayWrite() || indexes_.empty()) return {};
+    return holdIndexes(controllingOnly, false, operation);
+}
+
+TableLocks::IndexHold TableImpl::holdIndexes(bool controllingOnly, bool exclusive,
+                                             const char* operation) {
+    if (exclusive_ || indexes_.empty()) return {};
+    const OrderSlot* s = controlling();
+    if (controllingOnly && !s) return {};
+    lockList_.clear();
+    for (auto& idx : indexes_)
+        if (!controllingOnly || idx.hostPath == s->file) lockList_.push_back(idx.file.get());
+    TableLocks::IndexHold hold = locks_->indexes(lockList_, exclusive, operation);
+    refreshIndexes(hold);
+    return hold;
+}
+
+void TableImpl::refreshIndexes(const TableLocks::IndexHold& hold) {
+    bool any = false;
+    hold.forEachTaken([&](IndexFile*) { any = true; });
+    if (!any) return;
     settleCursor();
     OrderSlot* s = controlling();
-    if (controllingOnly && !s) return;
     const bool onEntry = cursorSynced_ && s && !s->order->atEnd();
+    const uint32_t entryRecno = onEntry ? s->order->recno() : 0;
     if (onEntry) keyBeforeRefresh_.assign(s->order->key());
-    for (auto& idx : indexes_)
-        if (!controllingOnly || idx.hostPath == s->file) idx.file->refresh();
+    hold.forEachTaken([](IndexFile* f) { f->refresh(); });
     // A file that changed leaves its cursors at the end: back to the entry, found by its key.
-    if (onEntry && s->order->atEnd()) cursorSynced_ = s->order->find(keyBeforeRefresh_, recno_);
+    if (onEntry && s->order->atEnd()) cursorSynced_ = s->order->find(keyBeforeRefresh_, entryRecno);
 }
 
 uint32_t TableImpl::recCount() {
@@ -105,15 +124,30 @@ std::optional<std::string> TableImpl::keyOf(const OrderSlot& slot) {
     return storedKey(slot.key(*owner_), info.keyType, info.keyLength);
 }
 
+void TableImpl::dropAhead() {
+    aheadSpan_ = kAheadFirst;
+    if (ahead_.empty()) return;
+    ahead_.clear();
+    aheadPos_ = 0;
+    aheadCurrent_ = -1;
+    aheadEnd_ = false;
+    cursorSynced_ = false;  // the cursor stands on an entry after the current record's
+}
+
 void TableImpl::settleCursor() {
     if (ahead_.empty()) return;
+    aheadSpan_ = kAheadFirst;  // the walk was interrupted: it steps a short way ahead again
     OrderSlot* s = controlling();
     if (cursorSynced_ && s) {
         if (aheadEnd_) s->order->last();
-        for (size_t i = aheadPos_; i < ahead_.size(); ++i) s->order->prev();
+        // From the last entry stepped over back to the last one visited, or to the one the
+        // cursor stood on before it stepped ahead.
+        const size_t back = ahead_.size() - size_t(aheadCurrent_ + 1);
+        for (size_t i = 0; i < back; ++i) s->order->prev();
     }
     ahead_.clear();
     aheadPos_ = 0;
+    aheadCurrent_ = -1;
     aheadEnd_ = false;
 }
 
@@ -154,28 +188,37 @@ void adoptFieldKeyType(IndexOrder& order, const std::vector<FieldDef>& fields) {
     if (type == 'L' && info.keyLength != 1) return;
     order.setKeyType(type);
 }
-
-void checkIndexRecno(uint32_t recno, uint32_t count, const std::string& file) {
-    if (recno == 0 || recno > count)
-        throwCorrupt(file, "index entry for record " + std::to_string(recno) +
-                               " beyond the table's " + std::to_string(count) + " records");
-}
 }  // namespace
 
-void TableImpl::loadIndexEntry(uint32_t recno, const std::string& indexFile) {
+bool TableImpl::loadIndexEntry(uint32_t recno, const std::string& indexFile) {
     // An entry past the known count may be a record another station has just appended.
     if (recno > store_->recCount()) refreshIfShared();
-    checkIndexRecno(recno, store_->recCount(), indexFile);
+    while (recno == 0 || recno > store_->recCount()) {
+        // A table shorter than its index: told once in a walk or a seek, not for every record
+        // missing; Default passes over such entries, Retry reads the count again.
+        if (missingReported_) return false;
+        missingReported_ = true;
+        rt::Error e =
+            dbfError(rt::gencode::kCorruption, 1012, "Corruption detected",
+                     "index entry for record " + std::to_string(recno) + " beyond the table's " +
+                         std::to_string(store_->recCount()) + " records",
+                     indexFile);
+        e.canRetry = e.canDefault = true;
+        if (errors_.raise(e) != rt::ErrorAction::Retry) return false;
+        missingReported_ = false;
+        refreshIfShared();
+    }
     load(recno);
     cursorSynced_ = true;
+    return true;
 }
 
 bool TableImpl::rawFirst() {
-    settleCursor();
+    dropAhead();
     if (OrderSlot* s = controlling()) {
-        if (!s->order->first()) return false;
-        loadIndexEntry(s->order->recno(), s->file);
-        return true;
+        for (bool more = s->order->first(); more; more = s->order->next())
+            if (loadIndexEntry(s->order->recno(), s->file)) return true;
+        return false;
     }
     if (store_->recCount() == 0) return false;
     load(1);
@@ -183,11 +226,11 @@ bool TableImpl::rawFirst() {
 }
 
 bool TableImpl::rawLast() {
-    settleCursor();
+    dropAhead();
     if (OrderSlot* s = controlling()) {
-        if (!s->order->last()) return false;
-        loadIndexEntry(s->order->recno(), s->file);
-        return true;
+        for (bool more = s->order->last(); more; more = s->order->prev())
+            if (loadIndexEntry(s->order->recno(), s->file)) return true;
+        return false;
     }
     if (store_->recCount() == 0) return false;
     load(store_->recCount());
@@ -195,48 +238,67 @@ bool TableImpl::rawLast() {
 }
 
 bool TableImpl::rawNext() {
-    if (OrderSlot* s = controlling()) {
+    OrderSlot* s = controlling();
+    if (!s) {
+        if (recno_ >= store_->recCount()) {
+            refreshIfShared();
+            if (recno_ >= store_->recCount()) return false;
+        }
+        load(recno_ + 1);
+        return true;
+    }
+    for (;;) {
+        if (cursorSynced_ && aheadPos_ < ahead_.size()) {
+            const size_t at = aheadPos_++;
+            aheadCurrent_ = long(at);
+            // The record a few entries on is asked for now, so that its read overlaps.
+            if (at + kPrefetch < ahead_.size() && ahead_[at + kPrefetch] <= store_->recCount())
+                store_->prefetch(ahead_[at + kPrefetch]);
+            if (loadIndexEntry(ahead_[at], s->file)) return true;
+            continue;  // the entry of a missing record, passed over
+        }
+        if (cursorSynced_ && aheadEnd_) return false;
+        if (cursorSynced_ && aheadCurrent_ + 1 == long(ahead_.size())) {
+            // Every entry stepped over visited: the cursor stands on the current record's.
+            ahead_.clear();
+            aheadPos_ = 0;
+            aheadCurrent_ = -1;
+        }
+        // The cursor moves on through the pages: under the index lock in shared use, once for
+        // every run of entries stepped over, which grows as the walk goes on.
+        TableLocks::IndexHold hold = readIndexes(true, "SKIP");
         if (!cursorSynced_) {
             settleCursor();
             if (!syncCursor()) return false;
         }
-        if (aheadPos_ == ahead_.size()) {
-            if (aheadEnd_) return false;
-            constexpr size_t kAhead = 64;
-            ahead_.clear();
-            aheadPos_ = 0;
-            while (ahead_.size() < kAhead) {
-                if (!s->order->next()) {
-                    aheadEnd_ = true;
-                    break;
-                }
-                uint32_t x = s->order->recno();
-                ahead_.push_back(x);
-                if (x <= store_->recCount()) store_->prefetch(x);
+        while (ahead_.size() < aheadSpan_) {
+            if (!s->order->next()) {
+                aheadEnd_ = true;
+                break;
             }
-            if (ahead_.empty()) {
-                aheadEnd_ = false;
-                return false;
-            }
+            uint32_t x = s->order->recno();
+            ahead_.push_back(x);
+            if (ahead_.size() <= kPrefetch && x <= store_->recCount()) store_->prefetch(x);
         }
-        loadIndexEntry(ahead_[aheadPos_++], s->file);
-        return true;
+        if (ahead_.empty()) {
+            aheadEnd_ = false;
+            return false;
+        }
+        aheadSpan_ = std::min(aheadSpan_ * 2, kAheadMost);
     }
-    if (recno_ >= store_->recCount()) {
-        refreshIfShared();
-        if (recno_ >= store_->recCount()) return false;
-    }
-    load(recno_ + 1);
-    return true;
 }
 
 bool TableImpl::rawPrev() {
     settleCursor();
     if (OrderSlot* s = controlling()) {
+        // Past entries of missing records passed over, the cursor is not on the current
+        // record's entry: found again first.
+        if (cursorSynced_ && !s->order->atEnd() && s->order->recno() != recno_)
+            cursorSynced_ = false;
         if (!syncCursor()) return false;
-        if (!s->order->prev()) return false;
-        loadIndexEntry(s->order->recno(), s->file);
-        return true;
+        while (s->order->prev())
+            if (loadIndexEntry(s->order->recno(), s->file)) return true;
+        return false;
     }
     if (recno_ <= 1) return false;
     load(recno_ - 1);
@@ -261,11 +323,12 @@ void TableImpl::goTop() { goEnd(true); }
 
 void TableImpl::goBottom() { goEnd(false); }
 
-void TableImpl::goEnd(bool top) {
+void TableImpl::goEnd(bool top, bool newWalk) {
     commit();
     found_ = false;
+    if (newWalk) missingReported_ = false;
     refreshForJump(true);
-    refreshIndexes(true);
+    TableLocks::IndexHold hold = readIndexes(true, top ? "GOTOP" : "GOBOTTOM");
     const bool landed = top ? rawFirst() && firstVisibleForward()
                             : rawLast() && firstVisibleBackward();
     if (!landed) {
@@ -307,6 +370,7 @@ void TableImpl::skip(long count) {
         return;
     }
     long steps = -count;
+    TableLocks::IndexHold hold = readIndexes(true, "SKIP");
     if (eof_) {
         refreshIfShared();
         if (!rawLast() || !firstVisibleBackward()) {
@@ -319,7 +383,7 @@ void TableImpl::skip(long count) {
     }
     for (long i = 0; i < steps; ++i) {
         if (!rawPrev() || !firstVisibleBackward()) {
-            goTop();
+            goEnd(true, false);  // still the same walk
             bof_ = true;
             return;
         }
@@ -330,6 +394,7 @@ void TableImpl::skip(long count) {
 void TableImpl::goTo(uint32_t recno) {
     commit();
     found_ = false;
+    missingReported_ = false;
     refreshForJump(recno > store_->recCount());
     if (recno == 0 || recno > store_->recCount()) {
         toEof();
@@ -344,6 +409,7 @@ void TableImpl::goTo(uint32_t recno) {
 bool TableImpl::seek(const KeyValue& key) {
     commit();
     found_ = false;
+    missingReported_ = false;
     OrderSlot* s = controlling();
     if (!s) {
         rt::Error e =
@@ -382,21 +448,39 @@ bool TableImpl::seek(const KeyValue& key) {
         }
         enc = encodeKey(key, info.keyType, info.keyLength);
     }
-    settleCursor();
+    dropAhead();
     refreshForJump(false);  // an entry past the known records reads the count again below
-    refreshIndexes(true);
-    IndexOrder& ord = *s->order;
+    if (othersMayWrite()) {
+        // A seek that finds every page it needs among those read before, none changed since (the
+        // change counters say so), reads nothing of the file: it needs no lock, which would cost
+        // more than the seek. One that needs a page of the file starts again under the lock.
+        IndexFile* file = nullptr;
+        for (auto& idx : indexes_)
+            if (idx.hostPath == s->file) file = idx.file.get();
+        if (file && file->unchanged()) {
+            struct CachedOnly {
+                IndexFile* f;
+                ~CachedOnly() { f->setCachedOnly(false); }
+            } cachedOnly{file};
+            file->setCachedOnly(true);
+            try {
+                return seekEntries(*s, enc, prefix);
+            } catch (const IndexPagesNotCached&) {
+            }
+        }
+    }
+    TableLocks::IndexHold hold = readIndexes(true, "SEEK");
+    return seekEntries(*s, enc, prefix);
+}
+
+bool TableImpl::seekEntries(OrderSlot& s, const std::string& enc, bool prefix) {
+    IndexOrder& ord = *s.order;
     ord.seek(enc);
     while (!ord.atEnd()) {
-        uint32_t r = ord.recno();
-        if (r > store_->recCount()) refreshIfShared();
-        checkIndexRecno(r, store_->recCount(), s->file);
         std::string_view k = ord.key();
         bool matches = prefix ? k.substr(0, enc.size()) == enc : k == enc;
         if (!matches) break;
-        load(r);
-        cursorSynced_ = true;
-        if (visible()) {
+        if (loadIndexEntry(ord.recno(), s.file) && visible()) {
             found_ = true;
             bof_ = false;
             return true;
@@ -412,7 +496,7 @@ bool TableImpl::seek(const KeyValue& key) {
 
 void TableImpl::clearIndexes() {
     commit();
-    settleCursor();
+    dropAhead();
     for (auto& idx : indexes_) idx.file->flush();
     indexes_.clear();
     order_ = 0;
@@ -450,7 +534,7 @@ bool TableImpl::useOpenIndex(const std::string& hostPath) {
         if (same) {
             commit();
             if (order_ == 0 && !idx.slots.empty()) {
-                settleCursor();
+                dropAhead();
                 order_ = first;
                 goTop();
             }
@@ -463,7 +547,7 @@ bool TableImpl::useOpenIndex(const std::string& hostPath) {
 
 void TableImpl::setOrder(int order) {
     commit();
-    settleCursor();
+    dropAhead();
     if (order < 0 || order > orderCount()) {
         rt::Error e = dbfError(rt::gencode::kArgument, 1201, "Order not found",
                                "ORDER " + std::to_string(order), hostPath_);
@@ -473,12 +557,29 @@ void TableImpl::setOrder(int order) {
     }
     order_ = order;
     cursorSynced_ = false;
-    refreshIndexes(true);
+}
+
+void TableImpl::bindOrderKey(int order, std::function<KeyValue(const Table&)> key,
+                             std::function<bool(const Table&)> forCondition) {
+    int n = order;
+    for (auto& idx : indexes_) {
+        if (n >= 1 && n <= int(idx.slots.size())) {
+            OrderSlot& slot = idx.slots[size_t(n - 1)];
+            slot.key = std::move(key);
+            slot.forCondition = std::move(forCondition);
+            return;
+        }
+        n -= int(idx.slots.size());
+    }
+    rt::Error e = dbfError(rt::gencode::kArgument, 1201, "Order not found",
+                           "ORDER " + std::to_string(order), hostPath_);
+    e.canDefault = true;
+    errors_.raise(e);
 }
 
 void TableImpl::createIndex(const std::string& hostPath, const IndexSpec& spec) {
     commit();
-    settleCursor();
+    dropAhead();
     TagInfo tag;
     std::string base = hostPath.substr(hostPath.find_last_of('/') + 1);
     base = base.substr(0, base.find('.'));

@@ -70,7 +70,7 @@ Table* WorkAreas::use(const std::string& path, const std::string& alias, bool ex
             }
             auto table = std::make_unique<Table>(std::move(impl));
             if (hasCdx) {
-                std::unique_ptr<IndexFile> cdx = openCdx(cdxHost, true, errors_);
+                std::unique_ptr<IndexFile> cdx = openCdx(cdxHost, true, errors_, !exclusive);
                 if (cdx)
                     table->impl().addIndex(cdxHost, std::move(cdx), false);
                 else

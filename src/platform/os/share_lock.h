@@ -2,7 +2,10 @@
 // Windows share modes emulated on POSIX with open-file-description locks (F_OFD_SETLK), which
 // also hold between two opens in one process: a shared open holds a read lock on one byte
 // above every range the FoxPro lock scheme uses, an exclusive open a write lock on it. Module
-// programs and tests that want to hold a table exclusively take the same lock.
+// programs and tests that want to hold a table exclusively take the same lock. Beside it, as
+// the xBase programs built on Linux take their share modes, a whole-file flock() (LOCK_SH or
+// LOCK_EX), except on file systems that emulate flock() with byte-range locks (NFS, SMB), where
+// it would collide with the record locks.
 #include <cstdint>
 #include <string>
 
@@ -14,8 +17,9 @@ constexpr int64_t kShareModeByte = 0x80000000LL;
 
 enum class ShareResult { Ok, Refused, Failed };
 
-// Takes the share-mode lock on an open descriptor: shared (read lock) or exclusive (write
-// lock). Refused when another open holds a conflicting one.
+// Takes the share-mode locks on an open descriptor: shared (read lock, LOCK_SH) or exclusive
+// (write lock, LOCK_EX). Refused, with nothing held, when another open holds a conflicting one
+// of either kind. Both end with the descriptor.
 ShareResult acquireShareMode(int fd, bool exclusive);
 
 // True when another open holds the file exclusively (the copy of a file held elsewhere is

@@ -16,6 +16,7 @@ constexpr int kCreate = 2006;  // "Create error"
 constexpr int kWrite = 2007;   // "Write error"
 constexpr int kRead = 2008;    // "Read error"
 constexpr int kCorruption = 2009;  // "Corruption detected"
+constexpr int kLock = 2010;        // "Lock error"
 constexpr int kDataWidth = 1001;   // "Data width error" (number too wide for its field)
 constexpr int kArgument = 1003;    // "Argument error"
 constexpr int kNoTable = 1004;     // "Work area not in use"

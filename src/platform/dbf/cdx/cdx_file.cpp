@@ -11,6 +11,9 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/dbf/table_locks.h"
+#include "platform/os/share_lock.h"
+
 namespace dbf::cdx {
 
 namespace {
@@ -129,7 +132,7 @@ void CdxFile::report(const CdxError& e, const std::string& operation) {
 }
 
 std::unique_ptr<CdxFile> CdxFile::open(const std::string& hostPath, bool writable,
-                                       rt::ErrorHandler& errors) {
+                                       rt::ErrorHandler& errors, bool shared) {
     std::unique_ptr<CdxFile> f(new CdxFile(hostPath, errors));
     for (;;) {
         int fd = ::open(hostPath.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
@@ -147,10 +150,26 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::string& hostPath, bool writabl
             if (errors.raise(err) == rt::ErrorAction::Retry) continue;
             return nullptr;
         }
+        // Another station may be changing pages: they are read once it is done.
+        if (shared && !TableLocks::waitFor(
+                          [&] { return os::tryLockRange(fd, kIndexLockOffset, 1, false); })) {
+            ::close(fd);
+            rt::Error err;
+            err.subsystem = "DBFCDX";
+            err.genCode = rt::gencode::kLock;
+            err.subCode = 1038;
+            err.description = "Lock error";
+            err.operation = "open index: the index is locked by another station";
+            err.fileName = hostPath;
+            err.canRetry = err.canDefault = true;
+            if (errors.raise(err) == rt::ErrorAction::Retry) continue;
+            return nullptr;
+        }
         try {
             f->load(fd, writable);
             f->planHeaderReads();
             f->takeStamp();
+            if (shared) os::unlockRange(fd, kIndexLockOffset, 1);
             return f;
         } catch (const CdxError& e) {
             f->tags_.clear();
@@ -301,6 +320,33 @@ void CdxFile::refresh() {
     }
 }
 
+bool CdxFile::unchanged() {
+    if (!file_ || file_->dirty()) return false;
+    if (!readHeads(now_) || now_ != seen_) return false;
+    // The size is looked at by refresh(), under the lock, when it falls due.
+    if (checksSinceSize_ + 1 >= kSizeCheckEvery) return false;
+    ++checksSinceSize_;
+    return true;
+}
+
+void CdxFile::announceChange() {
+    if (!file_ || !file_->writable()) return;
+    try {
+        bumpVersion(0);
+        file_->flush();  // nothing else is pending in shared use: the header page alone
+    } catch (const CdxError& e) {
+        report(e, "flush index");
+    }
+}
+
+bool CdxFile::tryLock(bool exclusive) {
+    return !file_ || os::tryLockRange(file_->fd(), kIndexLockOffset, 1, exclusive);
+}
+
+void CdxFile::unlock() {
+    if (file_) os::unlockRange(file_->fd(), kIndexLockOffset, 1);
+}
+
 void CdxFile::bumpVersion(uint32_t header) {
     uint8_t buf[kPageSize];
     std::memcpy(buf, file_->page(header), kPageSize);
@@ -328,8 +374,8 @@ void CdxFile::flush() {
 namespace dbf {
 
 std::unique_ptr<IndexFile> openCdx(const std::string& hostPath, bool writable,
-                                   rt::ErrorHandler& errors) {
-    return cdx::CdxFile::open(hostPath, writable, errors);
+                                   rt::ErrorHandler& errors, bool shared) {
+    return cdx::CdxFile::open(hostPath, writable, errors, shared);
 }
 
 }  // namespace dbf

@@ -18,7 +18,7 @@ class CdxFile : public IndexFile {
   public:
     // nullptr once the error handler has been told (and answered Default).
     static std::unique_ptr<CdxFile> open(const std::string& hostPath, bool writable,
-                                         rt::ErrorHandler& errors);
+                                         rt::ErrorHandler& errors, bool shared = false);
     ~CdxFile() override;
 
     const std::string& hostPath() const override { return path_; }
@@ -26,6 +26,13 @@ class CdxFile : public IndexFile {
     IndexOrder& order(int i) override { return *tags_.at(size_t(i)); }
     void flush() override;
     void refresh() override;
+    bool tryLock(bool exclusive) override;
+    void unlock() override;
+    bool unchanged() override;
+    void announceChange() override;
+    void setCachedOnly(bool on) override {
+        if (file_) file_->setCachedOnly(on);
+    }
 
     // Reports a failure of this file through the handler (Default: the caller goes on).
     void report(const CdxError& e, const std::string& operation);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cdx_error.h"
+#include "platform/dbf/index_file.h"
 
 namespace dbf::cdx {
 
@@ -39,6 +40,7 @@ void PageFile::checkOffset(uint32_t offset) const {
 
 const uint8_t* PageFile::page(uint32_t offset) {
     if (auto it = cache_.find(offset); it != cache_.end()) return it->second.bytes.data();
+    if (cachedOnly_) throw IndexPagesNotCached();
     checkOffset(offset);
     // The pages after this one come in the same read: the leaves of a tree written in key order
     // lie one after the other, so that a walk makes one system call per run of them.

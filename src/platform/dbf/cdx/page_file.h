@@ -22,6 +22,7 @@ class PageFile {
     PageFile& operator=(const PageFile&) = delete;
 
     uint64_t size() const { return size_; }
+    int fd() const { return fd_; }  // for the file's byte-range locks
     bool writable() const { return writable_; }
     uint64_t pageCount() const { return size_ / kPageSize; }
 
@@ -44,6 +45,8 @@ class PageFile {
     // dropped from the cache (it is read again from the file), invalidate(). Decoded copies of
     // pages kept elsewhere are good while it stays the same.
     uint64_t version() const { return version_; }
+    // While on, a page not cached throws IndexPagesNotCached instead of being read.
+    void setCachedOnly(bool on) { cachedOnly_ = on; }
 
   private:
     struct Slot {
@@ -61,6 +64,7 @@ class PageFile {
     std::vector<uint8_t> ahead_;  // a run of pages as read from the file
     size_t dirtyCount_ = 0;
     uint64_t version_ = 0;
+    bool cachedOnly_ = false;
 };
 
 }  // namespace dbf::cdx

@@ -184,7 +184,7 @@ TEST_F(DamagedFiles, MemoFileHeadersThatCannotBeRead) {
     EXPECT_NE(ui_.callsOf("error")[0].error.fileName.find("BAD.FPT"), std::string::npos);
 }
 
-TEST_F(DamagedFiles, AnIndexEntryBeyondTheTableIsAnErrorNamingTheIndex) {
+TEST_F(DamagedFiles, AnIndexEntryBeyondTheTableIsAnErrorNamingTheIndexOncePerWalk) {
     db_->create("C:\\T.DBF", {{"K", 'C', 4, 0}});
     dbf::Table* t = db_->use("C:\\T.DBF", "", true);
     for (const char* k : {"D", "C", "B", "A"}) {
@@ -198,19 +198,71 @@ TEST_F(DamagedFiles, AnIndexEntryBeyondTheTableIsAnErrorNamingTheIndex) {
     spec.key = [](const dbf::Table& r) { return dbf::KeyValue(r.str("K")); };
     t->createIndex("C:\\T.CDX", spec);
     db_->closeAll();
-    // The table loses its last record behind the index's back.
+    // The table loses its last two records behind the index's back.
     std::string bytes = readFile(root_ / "T.DBF");
-    put32(bytes, 4, 3);
+    put32(bytes, 4, 2);
+    writeFile(root_ / "T.DBF", bytes);
+    t = db_->use("C:\\T.DBF");
+    ASSERT_NE(t, nullptr);
+    t->setOrder(1);
+    // One report for the walk, whose Default passes over the entries of missing records.
+    auto walk = [&](bool forward) {
+        std::string keys;
+        if (forward)
+            for (t->goTop(); !t->eof(); t->skip()) keys += t->str("K")[0];
+        else
+            for (t->goBottom(); !t->bof(); t->skip(-1)) keys += t->str("K")[0];
+        return keys;
+    };
+    ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Default);
+    EXPECT_EQ(walk(true), "CD");
+    auto errs = ui_.callsOf("error");
+    ASSERT_EQ(errs.size(), 1u);
+    EXPECT_EQ(errs[0].error.description, "Corruption detected");
+    EXPECT_NE(errs[0].error.fileName.find("T.CDX"), std::string::npos);
+    EXPECT_NE(errs[0].error.operation.find("record 4"), std::string::npos);
+    ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Default);
+    EXPECT_EQ(walk(false), "DC");
+    EXPECT_EQ(ui_.callsOf("error").size(), 2u);
+    ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Default);
+    EXPECT_FALSE(t->seek(std::string("B")));
+    EXPECT_EQ(ui_.callsOf("error").size(), 3u);
+    // A copy is one operation: one report, the records present copied.
+    ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Default);
+    t->copyToText("C:\\T.TXT");
+    EXPECT_EQ(ui_.callsOf("error").size(), 4u);
+    EXPECT_EQ(readFile(root_ / "T.TXT"), "C   \r\nD   \r\n\x1A");
+}
+
+TEST_F(DamagedFiles, AWalkPassesOverMoreMissingRecordsInARowThanItStepsAhead) {
+    // Record 1 first in key order, then the 2,000 records the table will lose, then the rest.
+    db_->create("C:\\T.DBF", {{"K", 'C', 6, 0}});
+    dbf::Table* t = db_->use("C:\\T.DBF", "", true);
+    for (int r = 1; r <= 3000; ++r) {
+        ASSERT_TRUE(t->appendBlank());
+        t->replace("K", r == 1 ? std::string("A") : (r > 1000 ? "B" : "C") + std::to_string(r));
+    }
+    dbf::IndexSpec spec;
+    spec.keyExpression = "K";
+    spec.keyLength = 6;
+    spec.key = [](const dbf::Table& r) { return dbf::KeyValue(r.str("K")); };
+    t->createIndex("C:\\T.CDX", spec);
+    db_->closeAll();
+    std::string bytes = readFile(root_ / "T.DBF");
+    put32(bytes, 4, 1000);
     writeFile(root_ / "T.DBF", bytes);
     t = db_->use("C:\\T.DBF");
     ASSERT_NE(t, nullptr);
     t->setOrder(1);
     ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Default);
-    t->goTop();
-    auto errs = ui_.callsOf("error");
-    ASSERT_EQ(errs.size(), 1u);
-    EXPECT_NE(errs[0].error.fileName.find("T.CDX"), std::string::npos);
-    EXPECT_NE(errs[0].error.operation.find("record 4"), std::string::npos);
+    int forward = 0;
+    for (t->goTop(); !t->eof(); t->skip()) ++forward;
+    EXPECT_EQ(forward, 1000);
+    ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Default);
+    int backward = 0;
+    for (t->goBottom(); !t->bof(); t->skip(-1)) ++backward;
+    EXPECT_EQ(backward, 1000);
+    EXPECT_EQ(ui_.callsOf("error").size(), 2u);
 }
 
 }  // namespace

@@ -1,24 +1,34 @@
-// Sharing between stations: share modes at open, record and file locks at the FoxPro offsets
-// (seen by a second open in this process and by a child process), and appends from two opens.
+// Sharing between stations: share modes at open (also as the flock() of other xBase programs),
+// record and file locks at the FoxPro offsets (seen by a second open in this process and by a
+// child process), the index file's lock, and appends from two opens.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "dbf_fixture.h"
 #include "platform/dbf/ascii_case.h"
+#include "platform/dbf/index_file.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/table_impl.h"
 #include "platform/os/share_lock.h"
 #include "platform/runtime/clock.h"
+#include "stations_test_support.h"
 
 namespace {
 
 using dbf_test::DbfTest;
+using dbf_test::LockHolder;
 
 class NoSleep : public rt::Sleeper {
   public:
-    void sleep(std::chrono::milliseconds) override { ++naps; }
+    void sleep(std::chrono::milliseconds ms) override {
+        ++naps;
+        slept += ms;
+    }
     int naps = 0;
+    std::chrono::milliseconds slept{0};
 };
 
 class TableLocks : public DbfTest {
@@ -45,6 +55,44 @@ class TableLocks : public DbfTest {
         waitpid(pid, &status, 0);
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
+    // Whether a child process can take flock(`how` | LOCK_NB) on the table.
+    bool childCanFlock(int how) {
+        return dbf_test::waitProcess(dbf_test::startProcess([&] {
+                   int fd = ::open((root_ / "SHARED.DBF").c_str(), O_RDONLY);
+                   return fd >= 0 && ::flock(fd, how | LOCK_NB) == 0 ? 0 : 1;
+               })) == 0;
+    }
+    // The table with an index on NOME, kept current by this station's key.
+    dbf::Table* openIndexed(dbf::WorkAreas& db, bool exclusive = false) {
+        dbf::Table* t = db.use("C:\\SHARED.DBF", "", exclusive);
+        if (t) t->setOrder(1);
+        if (t)
+            t->impl().bindOrderKey(
+                1, [](const dbf::Table& r) { return dbf::KeyValue(r.str("NOME")); });
+        return t;
+    }
+    void makeIndexed() {
+        dbf::Table* t = db_->use("C:\\SHARED.DBF", "", true);
+        for (const char* n : {"ANA", "BIA", "CAIO"}) {
+            ASSERT_TRUE(t->appendBlank());
+            t->replace("NOME", n);
+        }
+        dbf::IndexSpec spec;
+        spec.keyExpression = "NOME";
+        spec.keyLength = 10;
+        spec.key = [](const dbf::Table& r) { return dbf::KeyValue(r.str("NOME")); };
+        t->createIndex("C:\\SHARED.CDX", spec);
+        db_->closeAll();
+    }
+    // The index's entries as stored: "key/recno" in order.
+    std::string indexEntries() {
+        auto f = dbf::openCdx((root_ / "SHARED.CDX").string(), false, *errors_);
+        std::string out;
+        for (bool ok = f->order(0).first(); ok; ok = f->order(0).next())
+            out += dbf::trimName(std::string(f->order(0).key())) + "/" +
+                   std::to_string(f->order(0).recno()) + " ";
+        return out;
+    }
     NoSleep sleeper_;
     rt::NetworkError otherNetErr_;
     std::unique_ptr<dbf::WorkAreas> other_;  // a second station
@@ -65,6 +113,39 @@ TEST_F(TableLocks, ShareModesRefuseWithTheNetworkFlagAndOpenNothing) {
     // a shared open beside a shared open, and the flag cleared by it
     EXPECT_NE(other_->use("C:\\SHARED.DBF"), nullptr);
     EXPECT_FALSE(other_->netErr());
+}
+
+TEST_F(TableLocks, ShareModesAreTheFlockOfOtherXBaseProgramsBothWays) {
+    const std::string path = (root_ / "SHARED.DBF").string();
+    {
+        // Another program holds the table exclusively: no open of it here, shared or not.
+        LockHolder other(path, [](int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; });
+        ASSERT_TRUE(other.held());
+        EXPECT_EQ(db_->use("C:\\SHARED.DBF"), nullptr);
+        EXPECT_TRUE(db_->netErr());
+        EXPECT_EQ(db_->use("C:\\SHARED.DBF", "", true), nullptr);
+        EXPECT_TRUE(db_->netErr());
+    }
+    {
+        // It holds it shared: a shared open here, no exclusive one.
+        LockHolder other(path, [](int fd) { return ::flock(fd, LOCK_SH | LOCK_NB) == 0; });
+        ASSERT_TRUE(other.held());
+        EXPECT_EQ(db_->use("C:\\SHARED.DBF", "", true), nullptr);
+        EXPECT_TRUE(db_->netErr());
+        EXPECT_NE(db_->use("C:\\SHARED.DBF"), nullptr);
+        db_->closeAll();
+    }
+    // Held here exclusively, it is refused to the other program's shared open.
+    ASSERT_NE(db_->use("C:\\SHARED.DBF", "", true), nullptr);
+    EXPECT_FALSE(childCanFlock(LOCK_SH));
+    db_->closeAll();
+    // Held here shared: its shared open goes, its exclusive one not.
+    ASSERT_NE(db_->use("C:\\SHARED.DBF"), nullptr);
+    EXPECT_TRUE(childCanFlock(LOCK_SH));
+    EXPECT_FALSE(childCanFlock(LOCK_EX));
+    db_->closeAll();
+    EXPECT_TRUE(childCanFlock(LOCK_EX));
+    EXPECT_TRUE(ui_.callsOf("error").empty());
 }
 
 TEST_F(TableLocks, AccessDeniedIsARefusalToo) {
@@ -145,7 +226,9 @@ TEST_F(TableLocks, AppendUnderAnotherStationsFileLockFailsWithTheFlag) {
     ASSERT_TRUE(b->lockFile());
     EXPECT_FALSE(a->appendBlank());
     EXPECT_TRUE(db_->netErr());
-    EXPECT_GT(sleeper_.naps, 0);  // it waited for the header lock before giving up
+    // The file lock leaves the append byte free: refused by the lock of the new record at
+    // once, not after a wait for the header lock.
+    EXPECT_EQ(sleeper_.naps, 0);
     EXPECT_EQ(a->recCount(), 0u);
     b->unlock();
     EXPECT_TRUE(a->appendBlank());
@@ -172,8 +255,13 @@ TEST_F(TableLocks, ChildProcessSeesTheLocksAtTheFoxProOffsets) {
     a->unlock();
     EXPECT_TRUE(childCanLock(0x40000000LL + 2 * recLen + headerLen));
     ASSERT_TRUE(a->lockFile());
-    EXPECT_FALSE(childCanLock(0x40000000LL + 0x3FFFFFFC));
+    EXPECT_FALSE(childCanLock(0x40000001LL));
+    EXPECT_FALSE(childCanLock(0x40000000LL + 0x3FFFFFFD));
+    EXPECT_TRUE(childCanLock(0x40000000LL + 0x3FFFFFFE));
     EXPECT_TRUE(childCanLock(0x40000000LL - 1));
+    // The append byte stays free: another program's append takes it and is then refused by the
+    // lock of its new record, not kept waiting for the whole file lock.
+    EXPECT_TRUE(childCanLock(0x40000000LL));
     a->unlock();
     db_->closeAll();
 
@@ -196,6 +284,110 @@ TEST_F(TableLocks, ChildProcessSeesTheLocksAtTheFoxProOffsets) {
     EXPECT_FALSE(childCanLock(0x7FFFFFFELL - 0x07FFFFFF));
     EXPECT_TRUE(childCanLock(0x7FFFFFFELL));  // the header byte stays free
     a->unlock();
+}
+
+}  // namespace
+
+namespace {
+
+class IndexLocks : public TableLocks {
+  protected:
+    void SetUp() override {
+        TableLocks::SetUp();
+        makeIndexed();
+        cdx_ = (root_ / "SHARED.CDX").string();
+    }
+    static bool lockIndexByte(int fd, bool exclusive) {
+        return os::tryLockRange(fd, 0x7FFFFFFELL, 1, exclusive);
+    }
+    std::string cdx_;
+};
+
+TEST_F(IndexLocks, SeeksAndChangesWaitFiveSecondsForAnotherWriterThenReportALockError) {
+    dbf::Table* t = openIndexed(*db_);
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->seek(std::string("CAIO")));  // its pages read
+    t->goTo(2);
+    ASSERT_TRUE(t->lockRecord());
+    {
+        // Another station holds the lock but has changed nothing yet: a seek among the pages
+        // read before reads nothing of the file and needs no lock.
+        LockHolder idle(cdx_, [](int fd) { return lockIndexByte(fd, true); });
+        ASSERT_TRUE(idle.held());
+        EXPECT_TRUE(t->seek(std::string("ANA")));
+        EXPECT_EQ(sleeper_.naps, 0);
+        t->goTo(2);
+    }
+    // Now it is in the middle of a change (the change counter in the file's header has moved).
+    LockHolder writer(cdx_, [](int fd) {
+        const char counter[4] = {0x7F, 0, 0, 0};
+        return lockIndexByte(fd, true) && ::pwrite(fd, counter, 4, 8) == 4;
+    });
+    ASSERT_TRUE(writer.held());
+
+    ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Default);
+    EXPECT_FALSE(t->seek(std::string("BIA")));
+    ASSERT_EQ(ui_.callsOf("error").size(), 1u);
+    rt::Error e = ui_.callsOf("error")[0].error;
+    EXPECT_EQ(e.description, "Lock error");
+    EXPECT_NE(e.fileName.find("SHARED.CDX"), std::string::npos);
+    EXPECT_TRUE(e.canRetry);
+    EXPECT_GE(sleeper_.slept, std::chrono::milliseconds(5000));
+    EXPECT_LT(sleeper_.slept, std::chrono::milliseconds(5100));
+
+    // A change of a key waits the same and is then left pending: neither the record nor the
+    // index is written, until the lock can be had.
+    const std::string before = dbf_test::readFile(root_ / "SHARED.DBF");
+    t->goTo(2);
+    t->replace("NOME", "BETO");
+    ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Default);
+    t->skip(0);
+    ASSERT_EQ(ui_.callsOf("error").size(), 2u);
+    EXPECT_EQ(ui_.callsOf("error")[1].error.description, "Lock error");
+    EXPECT_EQ(dbf_test::readFile(root_ / "SHARED.DBF"), before);
+    EXPECT_EQ(indexEntries(), "ANA/1 BIA/2 CAIO/3 ");
+    writer.letGo();
+    t->unlock();
+    EXPECT_EQ(indexEntries(), "ANA/1 BETO/2 CAIO/3 ");
+    EXPECT_TRUE(t->seek(std::string("BETO")));
+    EXPECT_EQ(t->recNo(), 2u);
+    EXPECT_EQ(ui_.callsOf("error").size(), 2u);
+}
+
+TEST_F(IndexLocks, ReadersShareTheLockThatWritersTakeAlone) {
+    dbf::Table* t = openIndexed(*db_);
+    ASSERT_NE(t, nullptr);
+    {
+        LockHolder reader(cdx_, [](int fd) { return lockIndexByte(fd, false); });
+        ASSERT_TRUE(reader.held());
+        EXPECT_TRUE(t->seek(std::string("CAIO")));  // a reader beside a reader
+        EXPECT_EQ(sleeper_.naps, 0);
+        ASSERT_TRUE(t->lockRecord());
+        t->replace("NOME", "CELSO");
+        ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Retry);  // once more after the wait
+        ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Default);
+        t->unlock();
+        EXPECT_EQ(ui_.callsOf("error").size(), 2u);
+        EXPECT_EQ(indexEntries(), "ANA/1 BIA/2 CAIO/3 ");
+    }
+    t->unlock();
+    EXPECT_EQ(indexEntries(), "ANA/1 BIA/2 CELSO/3 ");
+    // While this station changes pages, another one can take no lock on them; between its
+    // operations it holds none.
+    EXPECT_TRUE(LockHolder(cdx_, [](int fd) { return lockIndexByte(fd, true); }).held());
+}
+
+TEST_F(IndexLocks, AnExclusiveOpenTakesNoIndexLock) {
+    LockHolder writer(cdx_, [](int fd) { return lockIndexByte(fd, true); });
+    ASSERT_TRUE(writer.held());
+    dbf::Table* t = openIndexed(*db_, true);
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->seek(std::string("ANA")));
+    t->replace("NOME", "ALICE");
+    t->goTop();
+    EXPECT_EQ(dbf::trimName(t->str("NOME")), "ALICE");
+    EXPECT_EQ(sleeper_.naps, 0);
+    EXPECT_TRUE(ui_.callsOf("error").empty());
 }
 
 }  // namespace

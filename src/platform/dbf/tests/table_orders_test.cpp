@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "dbf_fixture.h"
 #include "platform/dbf/ascii_case.h"
+#include "platform/dbf/index_file.h"
 #include "platform/dbf/table.h"
 
 namespace {
@@ -331,6 +333,49 @@ TEST_F(TableOrders, ForConditionAndUniqueTagsHoldOnlyTheirRecords) {
     t->replace("CODIGO", "C108");
     // As in FoxPro, the other C101 record does not take the place of the one that left.
     EXPECT_EQ(codes(*t), (std::vector<std::string>{"C102", "C103", "C105", "C108"}));
+}
+
+TEST_F(TableOrders, AForNotDeletedOrderFollowsDeletionsAsARebuildDoes) {
+    dbf::Table* t = clients(12);
+    db_->closeAll();
+    t = db_->use("C:\\CLIENTES.DBF");  // shared: the changes go through the index lock too
+    ASSERT_NE(t, nullptr);
+    dbf::IndexSpec live = byCode();
+    live.forExpression = "!DELETED()";
+    live.forCondition = [](const dbf::Table& r) { return !r.deleted(); };
+    t->createIndex("C:\\ATIVOS", live);
+    auto change = [&](uint32_t recno, const std::function<void()>& what) {
+        t->goTo(recno);
+        ASSERT_TRUE(t->lockRecord());
+        what();
+        t->unlock();
+    };
+    change(3, [&] { t->deleteRecord(); });  // leaves the order
+    change(5, [&] { t->deleteRecord(); });
+    change(5, [&] { t->replace("CODIGO", "Z999"); });  // a deleted record changed: no stale key
+    change(7, [&] { t->replace("CODIGO", "A000"); });
+    change(7, [&] { t->deleteRecord(); });  // after a change of its key
+    ASSERT_TRUE(t->appendBlank());
+    t->replace("CODIGO", "C999");
+    t->deleteRecord();  // appended and deleted before its keys were written
+    t->unlock();
+    db_->closeAll();
+
+    t = db_->use("C:\\CLIENTES.DBF", "", true);
+    t->createIndex("C:\\REFEITO", live);
+    db_->closeAll();
+    auto entries = [&](const std::string& file) {
+        auto f = dbf::openCdx((root_ / file).string(), false, *errors_);
+        std::vector<std::string> out;
+        for (bool ok = f && f->order(0).first(); ok; ok = f->order(0).next())
+            out.push_back(std::string(f->order(0).key()) + "/" +
+                          std::to_string(f->order(0).recno()));
+        return out;
+    };
+    const auto rebuilt = entries("REFEITO.cdx");
+    EXPECT_EQ(rebuilt.size(), 9u);
+    EXPECT_EQ(entries("ATIVOS.cdx"), rebuilt);
+    EXPECT_EQ(errorLines(), std::vector<std::string>{});
 }
 
 TEST_F(TableOrders, ForwardAndBackwardStepsAgreeAnywhereInAnOrder) {
