@@ -112,7 +112,7 @@ TEST(LauncherCall, UnknownOrMissingNamesAreRefused) {
         const Result r = runLauncher(dir / "inst", c.args, {"QT_QPA_PLATFORM=none"});
         EXPECT_EQ(r.status, 2) << c.args.back();
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("KORVALIS, INDEXACAO"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("KORVALIS, INDEXACAO, EXPORTAMASTERMAQ"), std::string::npos) << r.err;
     }
     EXPECT_TRUE(fs::is_empty(dir / "inst"));
     fs::remove_all(dir);
