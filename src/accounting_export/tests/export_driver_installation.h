@@ -4,12 +4,12 @@
 // server on 127.0.0.1 on demand, and "today" fixed. When a test ends, every file below the
 // temporary root (installation, drive C:, the server's folder) and every text the test hands
 // over or shows is searched for the mail account's password.
-#include <ctime>
+#include <cstring>
 #include <memory>
 
-#include "platform/runtime/clock.h"
 #include "sample_books.h"
 #include "stock_installation.h"
+#include "support/fixed_clock.h"
 #include "support/secret_search.h"
 #include "support/smtp_test_server.h"
 
@@ -18,16 +18,15 @@ namespace accounting_test {
 inline const char* kMailSender = "remetente@vordana.com.br";
 inline const char* kMailPassword = "Pw-9f3K#driver";
 
-struct FixedClock : rt::Clock {
-    std::time_t at = 0;
-    void set(int y, int m, int d) {
-        std::tm tm{};
-        tm.tm_year = y - 1900, tm.tm_mon = m - 1, tm.tm_mday = d, tm.tm_hour = 12;
-        tm.tm_isdst = -1;
-        at = std::mktime(&tm);
-    }
-    std::time_t now() const override { return at; }
-};
+// A settings file of one text variable (code page 1252), written out by hand.
+inline std::string memText(const std::string& name, const std::string& value) {
+    std::string header(32, '\0');
+    std::memcpy(header.data(), name.data(), name.size());
+    header[11] = char(0xC3);
+    header[16] = char((value.size() + 1) & 0xFF);
+    header[17] = char((value.size() + 1) >> 8);
+    return header + value + std::string(1, '\0') + "\x1A";
+}
 
 class ExportDriverInstallation : public WithStockModule<FiscalBooksInstallation> {
   protected:
@@ -77,7 +76,7 @@ class ExportDriverInstallation : public WithStockModule<FiscalBooksInstallation>
     // Output or other texts of the test that must not hold the password either.
     void searchForTheSecretIn(const std::string& text) { secretTexts_.push_back(text); }
 
-    FixedClock today_;
+    testing_support::FixedClock today_;
     fs::path serverDir_;
     std::unique_ptr<testing_support::SmtpTestServer> server;
 

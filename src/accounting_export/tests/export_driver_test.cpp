@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "export_driver_installation.h"
 #include "platform/runtime/code_page.h"
@@ -23,16 +22,6 @@ const std::string kAddressPicture(50, 'X');
 std::string typed(std::string text) {
     if (text.size() < 50) text.resize(50, ' ');
     return text;
-}
-
-// A settings file of one text variable, written out by hand.
-std::string memText(const std::string& name, const std::string& value) {
-    std::string header(32, '\0');
-    std::memcpy(header.data(), name.data(), name.size());
-    header[11] = char(0xC3);
-    header[16] = char((value.size() + 1) & 0xFF);
-    header[17] = char((value.size() + 1) >> 8);
-    return header + value + std::string(1, '\0') + "\x1A";
 }
 
 std::string output(const std::string& command) {
