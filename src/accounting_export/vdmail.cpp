@@ -69,6 +69,8 @@ MailOutcome VDMAIL(Context& ctx, std::optional<std::vector<std::string>> recipie
     if (!subject) subject.emplace();
     if (!body) body = kDefaultBody;
     if (!files) files.emplace();
+    // The hourglass while the server is talked to: up to 3 seconds for each of its replies.
+    rt::Ui::BusyCursor busy(ctx.ui);
 
     std::optional<net::SmtpAccount> account = mailAccount(ctx.config);
     if (!account) {

@@ -4,8 +4,9 @@
 // remaining tables are closed.
 //
 // `launcher --call NAME` stands in for an operation being called from outside (the audit
-// export, the re-indexing): that operation alone with its real dialogs in the current
-// directory, then the exit-time backup, and the end; an unknown NAME is refused (status 2).
+// export, the re-indexing, the accounting export): that operation alone with its real dialogs
+// in the current directory, then the exit-time backup, and the end; an unknown NAME is refused
+// (status 2).
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>

@@ -37,6 +37,23 @@ class KeepCurrentDir {
     QString dir_;
 };
 
+// A box, question or error dialog that a step shows while the hourglass is on gets the arrow
+// for as long as it is open: it waits for the user, not the user for it.
+class ArrowWhileBusy {
+  public:
+    explicit ArrowWhileBusy(int busy) : on_(busy > 0) {
+        if (on_) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~ArrowWhileBusy() {
+        if (on_) QApplication::restoreOverrideCursor();
+    }
+    ArrowWhileBusy(const ArrowWhileBusy&) = delete;
+    ArrowWhileBusy& operator=(const ArrowWhileBusy&) = delete;
+
+  private:
+    bool on_;
+};
+
 // Shows a modal dialog centred on the screen and waits until it closes.
 int execCentred(QDialog& dialog) {
     dialog.adjustSize();
@@ -52,6 +69,7 @@ void QtUi::setOwner(QWidget* owner) {
 }
 
 void QtUi::message(rt::BoxKind kind, const std::string& text, const std::string& title) {
+    ArrowWhileBusy arrow(busy_);
     if (kind == rt::BoxKind::Alert) {
         AlertBox box(q(text), q(title), owner_);
         execCentred(box);
@@ -69,6 +87,7 @@ void QtUi::message(rt::BoxKind kind, const std::string& text, const std::string&
 }
 
 bool QtUi::yesNo(const std::string& text, const std::string& title, bool defaultYes) {
+    ArrowWhileBusy arrow(busy_);
     QMessageBox box(QMessageBox::Question, q(title), q(text), QMessageBox::Yes | QMessageBox::No,
                     owner_);
     box.setTextFormat(Qt::PlainText);
@@ -163,9 +182,20 @@ void QtUi::tipoMidia(int& unit) {
 }
 
 rt::Ui::ErrorChoice QtUi::errorDialog(const rt::Error& error) {
+    ArrowWhileBusy arrow(busy_);
     ErrorDialog dialog(error, owner_);
     execCentred(dialog);
     return dialog.choice();
+}
+
+void QtUi::busyCursor(bool on) {
+    if (on) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++busy_;
+    } else if (busy_ > 0) {
+        QApplication::restoreOverrideCursor();
+        --busy_;
+    }
 }
 
 void QtUi::processEvents() {

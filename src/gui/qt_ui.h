@@ -32,11 +32,13 @@ class QtUi : public rt::Ui {
     int menuTransBoff() override;
     void tipoMidia(int& unit) override;
     ErrorChoice errorDialog(const rt::Error& error) override;
+    void busyCursor(bool on) override;
     void processEvents() override;
     void closeMainWindow() override;
 
   private:
     QPointer<QWidget> owner_;
+    int busy_ = 0;  // hourglasses pushed by busyCursor and not yet taken back
 };
 
 }  // namespace gui

@@ -1,5 +1,6 @@
 #include "called_operations.h"
 
+#include "accounting_export/export_driver.h"
 #include "exports/audit_export.h"
 #include "maintenance/reindex.h"
 
@@ -15,6 +16,7 @@ struct Row {
 constexpr Row kRows[] = {
     {"KORVALIS", &exports::KORVALIS},
     {"INDEXACAO", &maintenance::INDEXACAO},
+    {"EXPORTAMASTERMAQ", &accounting::EXPORTAMASTERMAQ},
 };
 
 bool sameName(std::string_view given, std::string_view name) {

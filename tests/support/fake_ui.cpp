@@ -133,6 +133,13 @@ rt::Ui::ErrorChoice FakeUi::errorDialog(const rt::Error& error) {
     return answer;
 }
 
+void FakeUi::busyCursor(bool on) {
+    if (!on && busyDepth == 0)
+        ADD_FAILURE() << "FakeUi: the hourglass ended more often than started";
+    busyDepth += on ? 1 : -1;
+    if (onBusy) onBusy(on);
+}
+
 void FakeUi::closeMainWindow() {
     calls.push_back({"close", "", ""});
     mainWindowClosed = true;

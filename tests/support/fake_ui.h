@@ -39,6 +39,10 @@ public:
 
     std::vector<Call> calls;
     bool mainWindowClosed = false;
+    // The hourglass: how many busy spells are open now (not recorded among the calls), and a
+    // hook run at each start (true) and end (false).
+    int busyDepth = 0;
+    std::function<void(bool on)> onBusy;
 
     void message(rt::BoxKind kind, const std::string& text, const std::string& title) override;
     bool yesNo(const std::string& text, const std::string& title, bool defaultYes) override;
@@ -58,6 +62,7 @@ public:
     int menuTransBoff() override;
     void tipoMidia(int& unit) override;
     ErrorChoice errorDialog(const rt::Error& error) override;
+    void busyCursor(bool on) override;
     void closeMainWindow() override;
 
     // Calls of one kind, in order.

@@ -52,10 +52,11 @@ inline std::string dbfread(const std::string& script, const fs::path& table) {
     return out;
 }
 
-// The fake Ui, also keeping what the number dialogs showed and with which picture.
+// The fake Ui, also keeping what the one-value dialogs showed and with which picture.
 struct ExportUi : testing_support::FakeUi {
     std::vector<std::string> pictures;
     std::vector<double> shown;
+    std::vector<std::pair<std::string, std::string>> shownTexts;  // text offered, picture
     std::function<void(int)> onYesNo;  // runs before each question is answered, counting from 1
     bool yesNo(const std::string& text, const std::string& title, bool defaultYes) override {
         if (onYesNo) onYesNo(int(callsOf("yesno").size()) + 1);
@@ -65,6 +66,11 @@ struct ExportUi : testing_support::FakeUi {
                 const std::string& picture, bool password) override {
         pictures.push_back(picture);
         shown.push_back(value);
+        FakeUi::dlgGet(caption, prompt, value, picture, password);
+    }
+    void dlgGet(const std::string& caption, const std::string& prompt, std::string& value,
+                const std::string& picture, bool password) override {
+        shownTexts.emplace_back(value, picture);
         FakeUi::dlgGet(caption, prompt, value, picture, password);
     }
 };

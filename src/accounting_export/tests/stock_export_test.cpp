@@ -253,8 +253,9 @@ TEST_F(StockExportTest, AProductCodeWiderThanTheMovementsCodeIsRefusedBeforeAnyL
 TEST_F(StockExportTest, ANarrowerProductCodeFindsItsMovementsAll) {
     productCodeWidth = 10;
     products.resize(3);
-    std::erase_if(items,
-                  [](const Item& i) { return i.codigo != "2.000.001" && i.codigo != "1.000.002"; });
+    std::erase_if(items, [](const StockItem& i) {
+        return i.codigo != "2.000.001" && i.codigo != "1.000.002";
+    });
     makeStock();
     ASSERT_EQ(exportWithCode(7), "007");
     EXPECT_EQ(quantities("007"),

@@ -26,7 +26,7 @@ struct Product {
     bool deleted = false;
 };
 
-struct Item {
+struct StockItem {  // MOVIM2
     std::string codigo;
     double sequen = 0, quant = 0;
     bool deleted = false;
@@ -44,7 +44,10 @@ struct MovementType {
     bool deleted = false;
 };
 
-class StockInstallation : public ExportInstallation {
+// The stock module over any installation fixture (the export's own, or one with the fiscal
+// books as well).
+template <class Base>
+class WithStockModule : public Base {
   protected:
     int productCodeWidth = 14;
     int itemCodeWidth = 14;
@@ -70,10 +73,10 @@ class StockInstallation : public ExportInstallation {
         {11, day(2024, 2, 2), "05"},  // type code "E" followed by a blank
     };
     std::vector<Product> products;
-    std::vector<Item> items;
+    std::vector<StockItem> items;
 
     void makeStock() {
-        fs::create_directories(install_ / "STK");
+        fs::create_directories(this->install_ / "STK");
         const int w = productCodeWidth;
         std::vector<Rec> recs;
         for (const Product& p : products)
@@ -89,54 +92,57 @@ class StockInstallation : public ExportInstallation {
                              {"ULTCUSTO", p.ultcusto},
                              {"PRECO", 99.0}},
                             p.deleted});
-        makeTable(".\\STK\\CADPRO.DBF",
-                  {{"CODIGO", 'C', w, 0},
-                   {"DESCRICAO", 'C', 40, 0},
-                   {"DESCRICA2", 'C', 30, 0},
-                   {"UNIDADE", 'C', 3, 0},
-                   {"PERCICMS", 'N', 7, 2},
-                   {"PERCIPI", 'N', 8, 3},
-                   {"CODNCM", 'C', 10, 0},
-                   {"CODBARRA", 'C', 14, 0},
-                   {"CODGRU", 'C', 2, 0},
-                   {"PRECO", 'N', 12, 2},
-                   {"ULTCUSTO", 'N', 14, 4}},
-                  recs);
+        this->makeTable(".\\STK\\CADPRO.DBF",
+                        {{"CODIGO", 'C', w, 0},
+                         {"DESCRICAO", 'C', 40, 0},
+                         {"DESCRICA2", 'C', 30, 0},
+                         {"UNIDADE", 'C', 3, 0},
+                         {"PERCICMS", 'N', 7, 2},
+                         {"PERCIPI", 'N', 8, 3},
+                         {"CODNCM", 'C', 10, 0},
+                         {"CODBARRA", 'C', 14, 0},
+                         {"CODGRU", 'C', 2, 0},
+                         {"PRECO", 'N', 12, 2},
+                         {"ULTCUSTO", 'N', 14, 4}},
+                        recs);
         // The register's own index, by description: its products must still go out in
         // record order.
         export_test::CdxTagSpec byName{"DESCRICAO", "LEFT(DESCRICAO,10)", 10, {}};
         for (size_t i = 0; i < products.size(); ++i)
             byName.entries.emplace_back(products[i].descricao.substr(0, 10), uint32_t(i + 1));
-        export_test::writeCdx((install_ / "STK" / "CADPRO.CDX").string(), {byName});
+        export_test::writeCdx((this->install_ / "STK" / "CADPRO.CDX").string(), {byName});
 
         recs.clear();
-        for (const Item& it : items)
+        for (const StockItem& it : items)
             recs.push_back(
                 {{{"CODIGO", it.codigo}, {"SEQUEN", it.sequen}, {"QUANT", it.quant}}, it.deleted});
-        makeTable(".\\STK\\MOVIM2.DBF",
-                  {{"SEQUEN", 'N', 7, 0}, {"CODIGO", 'C', itemCodeWidth, 0}, {"QUANT", 'N', 12, 3}},
-                  recs);
+        this->makeTable(
+            ".\\STK\\MOVIM2.DBF",
+            {{"SEQUEN", 'N', 7, 0}, {"CODIGO", 'C', itemCodeWidth, 0}, {"QUANT", 'N', 12, 3}},
+            recs);
         export_test::CdxTagSpec bySequence{"ZSEQUEN", "SEQUEN", 8, {}};
         export_test::CdxTagSpec byProduct{"APRODUTO", "CODIGO", itemCodeWidth, {}};
         for (size_t i = 0; i < items.size(); ++i) {
             bySequence.entries.emplace_back(numberKey(items[i].sequen), uint32_t(i + 1));
             byProduct.entries.emplace_back(items[i].codigo, uint32_t(i + 1));
         }
-        export_test::writeCdx((install_ / "STK" / "movim2.cdx").string(), {bySequence, byProduct});
+        export_test::writeCdx((this->install_ / "STK" / "movim2.cdx").string(),
+                              {bySequence, byProduct});
 
         recs.clear();
         for (const Header& h : headers)
             recs.push_back(
                 {{{"SEQUEN", h.sequen}, {"DATMOV", h.datmov}, {"TIPMOV", h.tipmov}}, h.deleted});
-        makeTable(".\\STK\\MOVIM1.DBF",
-                  {{"TIPMOV", 'C', 2, 0}, {"DATMOV", 'D', 8, 0}, {"SEQUEN", 'N', 7, 0}}, recs);
+        this->makeTable(".\\STK\\MOVIM1.DBF",
+                        {{"TIPMOV", 'C', 2, 0}, {"DATMOV", 'D', 8, 0}, {"SEQUEN", 'N', 7, 0}},
+                        recs);
         export_test::CdxTagSpec headerBySequence{"ZSEQUEN", "SEQUEN", 8, {}};
         export_test::CdxTagSpec headerByDate{"ADATMOV", "DTOS(DATMOV)", 8, {}};
         for (size_t i = 0; i < headers.size(); ++i) {
             headerBySequence.entries.emplace_back(numberKey(headers[i].sequen), uint32_t(i + 1));
             headerByDate.entries.emplace_back(headers[i].datmov.dtos(), uint32_t(i + 1));
         }
-        export_test::writeCdx((install_ / "STK" / "MOVIM1.CDX").string(),
+        export_test::writeCdx((this->install_ / "STK" / "MOVIM1.CDX").string(),
                               {headerBySequence, headerByDate});
 
         recs.clear();
@@ -144,19 +150,23 @@ class StockInstallation : public ExportInstallation {
             recs.push_back(
                 {{{"CODIGO", t.codigo}, {"TIPOMOV", t.tipomov}, {"DESCRICAO", t.descricao}},
                  t.deleted});
-        makeTable(".\\STK\\TIPMOV.DBF",
-                  {{"DESCRICAO", 'C', 20, 0}, {"CODIGO", 'C', 2, 0}, {"TIPOMOV", 'C', 2, 0}}, recs);
+        this->makeTable(".\\STK\\TIPMOV.DBF",
+                        {{"DESCRICAO", 'C', 20, 0}, {"CODIGO", 'C', 2, 0}, {"TIPOMOV", 'C', 2, 0}},
+                        recs);
         export_test::CdxTagSpec typeByCode{"ZCODIGO", "CODIGO", 2, {}};
         export_test::CdxTagSpec typeByName{"ADESCRICAO", "LEFT(DESCRICAO,12)", 12, {}};
         for (size_t i = 0; i < types.size(); ++i) {
             typeByCode.entries.emplace_back(types[i].codigo, uint32_t(i + 1));
             typeByName.entries.emplace_back(types[i].descricao.substr(0, 12), uint32_t(i + 1));
         }
-        export_test::writeCdx((install_ / "STK" / "Tipmov.cdx").string(), {typeByCode, typeByName});
+        export_test::writeCdx((this->install_ / "STK" / "Tipmov.cdx").string(),
+                              {typeByCode, typeByName});
     }
 
     // The stored form of a numeric key, as a FoxPro tag on a number field holds it.
     static std::string numberKey(double v) { return dbf::encodeKey(v, 'N', 8); }
 };
+
+using StockInstallation = WithStockModule<ExportInstallation>;
 
 }  // namespace accounting_test

@@ -14,8 +14,14 @@ using VdmailTest = MailFixture;
 TEST_F(VdmailTest, LeftOutArgumentsTakeTheirDefaults) {
     startServer({.auth = "none"});
     config.set("mail", "default_recipient", "suporte@vordana.com.br");
+    std::vector<std::string> hourglass;  // the message sent while it is on
+    ui.onBusy = [&](bool on) {
+        hourglass.push_back(std::string(on ? "on" : "off") +
+                            (server->hasFile("message-1.eml") ? " sent" : ""));
+    };
     accounting::MailOutcome outcome = accounting::VDMAIL(ctx());
     ASSERT_TRUE(outcome.sent) << outcome.smtp.detail;
+    EXPECT_EQ(hourglass, (std::vector<std::string>{"on", "off sent"}));
     EXPECT_EQ(serverLog("rcpt"),
               std::vector<std::string>{"1 rcpt suporte@vordana.com.br tls=0 auth=0"});
     EXPECT_EQ(server->file("message-1.body"), "VDMAIL\n");

@@ -17,6 +17,7 @@
 #include "platform/runtime/clock.h"
 #include "support/dbfread.h"
 #include "support/fake_ui.h"
+#include "support/fixed_clock.h"
 #include "support/fixed_width_text.h"
 #include "two_tag_cdx.h"
 
@@ -29,16 +30,7 @@ struct NoSleep : rt::Sleeper {
     void sleep(std::chrono::milliseconds) override {}
 };
 
-struct FixedClock : rt::Clock {
-    std::time_t at = 0;
-    void set(int y, int m, int d) {
-        std::tm tm{};
-        tm.tm_year = y - 1900, tm.tm_mon = m - 1, tm.tm_mday = d, tm.tm_hour = 12;
-        tm.tm_isdst = -1;
-        at = std::mktime(&tm);
-    }
-    std::time_t now() const override { return at; }
-};
+using testing_support::FixedClock;
 
 // The fake Ui, also keeping what the one-value dialog was handed besides caption and prompt.
 struct QuestionUi : testing_support::FakeUi {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -306,6 +308,45 @@ TEST(QtUi, PeriodoAndDlgGetEditTheCallersValues) {
     });
     base.dlgGet("Confirme", "Código", code, "999");
     EXPECT_EQ(code, 42);
+}
+
+// The hourglass nests, ends with its last scope, also when the work throws, and gives way to
+// the arrow while a box or question waits for the user.
+TEST(QtUi, BusyCursorNestsAndLeavesTheArrowToBoxes) {
+    auto shape = [] {
+        const QCursor* c = QApplication::overrideCursor();
+        return c ? int(c->shape()) : -1;
+    };
+    gui::QtUi ui;
+    ASSERT_EQ(shape(), -1);
+    try {
+        rt::Ui::BusyCursor outer(ui);
+        EXPECT_EQ(shape(), int(Qt::WaitCursor));
+        {
+            rt::Ui::BusyCursor inner(ui);
+            EXPECT_EQ(shape(), int(Qt::WaitCursor));
+        }
+        EXPECT_EQ(shape(), int(Qt::WaitCursor));
+        int inBox = -1, inQuestion = -1;
+        whenModal([&](QWidget* w) {
+            inBox = shape();
+            QTest::keyClick(w, Qt::Key_Return);
+        });
+        ui.msgStop("texto", "Atenção");
+        whenModal([&](QWidget* w) {
+            inQuestion = shape();
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        ui.yesNo("Tentar novamente ?", "Confirmação", true);
+        EXPECT_EQ(inBox, int(Qt::ArrowCursor));
+        EXPECT_EQ(inQuestion, int(Qt::ArrowCursor));
+        EXPECT_EQ(shape(), int(Qt::WaitCursor));
+        throw std::runtime_error("step failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(shape(), -1);
+    ui.busyCursor(false);  // one more end than starts changes nothing
+    EXPECT_EQ(shape(), -1);
 }
 
 TEST(QtUi, CloseMainWindowClosesTheOwner) {

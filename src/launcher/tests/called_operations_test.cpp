@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "accounting_export/export_driver.h"
 #include "exports/audit_export.h"
 #include "installation_fixture.h"
 #include "launcher/program_run.h"
@@ -28,11 +29,13 @@ TEST(CalledOperations, NamesAreFoundWithoutRegardToCase) {
         {"KORVALIS ", nullptr},
         {"", nullptr},
         {"GERATXTSOLMARINO", nullptr},
-        {"EXPORTAMASTERMAQ", nullptr},
+        {"EXPORTAMASTERMAQ", &accounting::EXPORTAMASTERMAQ},
+        {"ExportaMastermaq", &accounting::EXPORTAMASTERMAQ},
+        {"EXPORTAMASTER", nullptr},
     };
     for (const Case& c : cases) EXPECT_EQ(findCalledOperation(c.name), c.operation) << c.name;
     EXPECT_EQ(launcher::calledOperationNames(),
-              (std::vector<std::string>{"KORVALIS", "INDEXACAO"}));
+              (std::vector<std::string>{"KORVALIS", "INDEXACAO", "EXPORTAMASTERMAQ"}));
 }
 
 TEST(CalledOperations, TheOperationRunsBetweenThePublicsAndTheExitProcedure) {

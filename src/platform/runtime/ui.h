@@ -83,6 +83,20 @@ public:
     enum class ErrorChoice { Quit, Retry, Default };
     virtual ErrorChoice errorDialog(const Error& error) = 0;
 
+    // The hourglass over every window, for work that runs without a window of its own; calls
+    // nest, each `true` undone by one `false`. Boxes and questions shown meanwhile keep the
+    // arrow. Through BusyCursor, so that an exception cannot leave it on.
+    virtual void busyCursor(bool on) {}
+    class BusyCursor {
+    public:
+        explicit BusyCursor(Ui& ui) : ui_(ui) { ui_.busyCursor(true); }
+        ~BusyCursor() { ui_.busyCursor(false); }
+        BusyCursor(const BusyCursor&) = delete;
+        BusyCursor& operator=(const BusyCursor&) = delete;
+    private:
+        Ui& ui_;
+    };
+
     // Keeps the windows painted while the caller waits for an outside process.
     virtual void processEvents() {}
     // Closes the main window (the event loop then ends and the shut-down runs).

@@ -1,0 +1,21 @@
+#pragma once
+// The launcher run as a process for the `--call` tests: in a given directory, with extra
+// environment (the display, preloaded answer hooks, the settings folder), its stderr kept.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace app_test {
+
+struct LauncherResult {
+    int status = -1;  // exit status, 128 + n when ended by signal n
+    std::string err;  // what it wrote to stderr
+};
+
+// Runs the launcher in `cwd` with these arguments; the variables of `env` replace the test's own
+// LD_PRELOAD, XDG_CONFIG_HOME and QT_QPA_PLATFORM, which it never inherits. Waits at most
+// `seconds`, then kills it and fails the test. Its stderr goes through `cwd`/../launcher.err.
+LauncherResult runLauncher(const std::filesystem::path& cwd, const std::vector<std::string>& args,
+                           const std::vector<std::string>& env, int seconds = 120);
+
+}  // namespace app_test
