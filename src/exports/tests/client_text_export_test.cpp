@@ -15,10 +15,10 @@
 #include "exports/client_text_layouts.h"
 #include "platform/context/context.h"
 #include "platform/runtime/clock.h"
+#include "support/cdx_composer.h"
 #include "support/dbfread.h"
 #include "support/fake_ui.h"
 #include "support/fixed_width_text.h"
-#include "two_tag_cdx.h"
 
 namespace fs = std::filesystem;
 using rt::Date;
@@ -133,8 +133,8 @@ class ClientExportTest : public ::testing::Test {
     // Code tag first ("ZCODIGO"), postal-code tag second ("ACEP").
     static void writeRegisterIndex(const fs::path& cdx, const std::vector<Rec>& records,
                                    int codeLength) {
-        export_test::CdxTagSpec code{"ZCODIGO", "CODIGO", codeLength, {}};
-        export_test::CdxTagSpec cep{"ACEP", "CEP", 8, {}};
+        testing_support::ComposedTag code{"ZCODIGO", "CODIGO", codeLength, {}};
+        testing_support::ComposedTag cep{"ACEP", "CEP", 8, {}};
         uint32_t recno = 0;
         for (const Rec& r : records) {
             ++recno;
@@ -144,7 +144,7 @@ class ClientExportTest : public ::testing::Test {
                 if (name == "CEP") cep.entries.emplace_back(std::get<std::string>(value), recno);
             }
         }
-        export_test::writeCdx(cdx.string(), {code, cep});
+        testing_support::writeCdx(cdx.string(), {code, cep});
     }
 
     void makeInstallation(const fs::path& base) {
