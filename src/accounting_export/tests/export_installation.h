@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/context/context.h"
+#include "support/dbfread.h"
 #include "support/fake_ui.h"
 
 namespace accounting_test {
@@ -38,19 +38,8 @@ inline void writeFile(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
-// What Debian's python3-dbfread, a reader independent of ours, prints for a short script
-// given the table's host path as sys.argv[1].
-inline std::string dbfread(const std::string& script, const fs::path& table) {
-    const std::string cmd =
-        "/usr/bin/python3 -c \"import sys, dbfread\n" + script + "\" '" + table.string() + "' 2>&1";
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
+// What python3-dbfread, a reader independent of ours, prints for a short script.
+using testing_support::dbfread;
 
 // The fake Ui, also keeping what the number dialogs showed and with which picture.
 struct ExportUi : testing_support::FakeUi {
