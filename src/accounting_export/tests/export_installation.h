@@ -10,22 +10,18 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "platform/context/context.h"
 #include "support/dbfread.h"
 #include "support/fake_ui.h"
+#include "support/table_records.h"
 
 namespace accounting_test {
 
 namespace fs = std::filesystem;
 
-using Value = std::variant<std::string, double, rt::Date>;
-struct Rec {
-    std::vector<std::pair<std::string, Value>> fields;
-    bool deleted = false;
-};
+using Rec = testing_support::Record;
 
 inline std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -82,16 +78,7 @@ class ExportInstallation : public ::testing::Test {
 
     void makeTable(const std::string& path, const std::vector<dbf::FieldDef>& fields,
                    const std::vector<Rec>& records) {
-        db_->create(path, fields);
-        dbf::Table* t = db_->use(path, "FIXTURE", true);
-        ASSERT_NE(t, nullptr) << path;
-        for (const Rec& r : records) {
-            ASSERT_TRUE(t->appendBlank());
-            for (const auto& [name, value] : r.fields)
-                std::visit([&, &name = name](const auto& v) { t->replace(name, v); }, value);
-            if (r.deleted) t->deleteRecord();
-        }
-        db_->close("FIXTURE");
+        testing_support::writeTable(*db_, path, fields, records);
     }
 
     fs::path mmq() const { return install_ / "MMQ"; }

@@ -139,16 +139,7 @@ void AuditInstallation::writeTable(const std::string& systemBase,
     const std::string path = systemBase + ".DBF";
     const fs::path dir = fs::path(os_->hostPath(systemBase)).parent_path();
     fs::create_directories(dir);
-    db_->create(path, fields);
-    dbf::Table* t = db_->use(path, "FIXTURE", true);
-    ASSERT_NE(t, nullptr) << path;
-    for (const Rec& r : records) {
-        ASSERT_TRUE(t->appendBlank());
-        for (const auto& [name, value] : r.fields)
-            std::visit([&, &name = name](const auto& v) { t->replace(name, v); }, value);
-        if (r.deleted) t->deleteRecord();
-    }
-    db_->close("FIXTURE");
+    testing_support::writeTable(*db_, path, fields, records);
 
     std::vector<testing_support::ComposedTag> composed;
     for (const Tag& tag : tags) {

@@ -11,22 +11,19 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "platform/context/context.h"
 #include "platform/runtime/clock.h"
 #include "support/fake_ui.h"
+#include "support/table_records.h"
 
 namespace audit_test {
 
 namespace fs = std::filesystem;
 
-using Value = std::variant<std::string, double, rt::Date, bool>;
-struct Rec {
-    std::vector<std::pair<std::string, Value>> fields;
-    bool deleted = false;
-};
+using Value = testing_support::FieldValue;
+using Rec = testing_support::Record;
 
 // A tag of a module table's index: its name, the fields of its key (joined, dates as DTOS(),
 // when more than one) and whether it is descending.

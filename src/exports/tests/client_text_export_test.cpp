@@ -10,7 +10,6 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <variant>
 
 #include "exports/client_text_layouts.h"
 #include "platform/context/context.h"
@@ -19,6 +18,7 @@
 #include "support/dbfread.h"
 #include "support/fake_ui.h"
 #include "support/fixed_width_text.h"
+#include "support/table_records.h"
 
 namespace fs = std::filesystem;
 using rt::Date;
@@ -58,11 +58,7 @@ struct QuestionUi : testing_support::FakeUi {
     }
 };
 
-using Value = std::variant<std::string, double, Date>;
-struct Rec {
-    std::vector<std::pair<std::string, Value>> fields;
-    bool deleted = false;
-};
+using Rec = testing_support::Record;
 
 std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -118,16 +114,7 @@ class ClientExportTest : public ::testing::Test {
 
     void makeTable(const std::string& path, const std::vector<dbf::FieldDef>& fields,
                    const std::vector<Rec>& records) {
-        db_->create(path, fields);
-        dbf::Table* t = db_->use(path, "FIXTURE", true);
-        ASSERT_NE(t, nullptr) << path;
-        for (const Rec& r : records) {
-            ASSERT_TRUE(t->appendBlank());
-            for (const auto& [name, value] : r.fields)
-                std::visit([&, &name = name](const auto& v) { t->replace(name, v); }, value);
-            if (r.deleted) t->deleteRecord();
-        }
-        db_->close("FIXTURE");
+        testing_support::writeTable(*db_, path, fields, records);
     }
 
     // Code tag first ("ZCODIGO"), postal-code tag second ("ACEP").
