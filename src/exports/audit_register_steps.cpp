@@ -56,7 +56,7 @@ StepSpec suppliers() {
                                                            {"CEP", "CEP"},
                                                            {"FONE", "FONE"},
                                                            {"FAX", "FAX"}});
-        const Column status(out, "STATUS");
+        const dbf::Column status(out, "STATUS");
         return StepWork{{}, [&step, &out, &in, copies, status] {
                             step.append();
                             copyFields(out, in, copies);
@@ -87,8 +87,8 @@ StepSpec clients() {
                                                            {"CIDADE", "CIDADE"},
                                                            {"ESTADO", "ESTADO"},
                                                            {"CEP", "CEP"}});
-        const Column fone(out, "FONE"), fax(out, "FAX"), status(out, "STATUS");
-        const Column dddFone(in, "DDDFONE"), foneIn(in, "FONE"), dddFax(in, "DDDFAX"),
+        const dbf::Column fone(out, "FONE"), fax(out, "FAX"), status(out, "STATUS");
+        const dbf::Column dddFone(in, "DDDFONE"), foneIn(in, "FONE"), dddFax(in, "DDDFAX"),
             faxIn(in, "FAX"), bloqueio(in, "BLOQUEIO");
         return StepWork{{}, [=, &step, &out, &in] {
                             step.append();
@@ -116,9 +116,9 @@ StepSpec items() {
         dbf::Table& suppliers = step.source("CADFOR");
         const std::vector<FieldCopy> copies = fieldCopies(
             out, item, {{"CODIGO", "CODIGO"}, {"DESCRICAO", "DESCRICAO"}, {"UNIDADE", "UNIDADE"}});
-        const Column fornec(out, "FORNEC"), grupo(out, "GRUPO"), status(out, "STATUS");
-        const Column codfor(item, "CODFOR"), codgru(item, "CODGRU");
-        const Column supplierName(suppliers, "NOME"), groupName(groups, "DESCRICAO");
+        const dbf::Column fornec(out, "FORNEC"), grupo(out, "GRUPO"), status(out, "STATUS");
+        const dbf::Column codfor(item, "CODFOR"), codgru(item, "CODGRU");
+        const dbf::Column supplierName(suppliers, "NOME"), groupName(groups, "DESCRICAO");
         return StepWork{
             {}, [=, &step, &out, &item, &groups, &suppliers] {
                 step.seek(suppliers, codfor.value(item));

@@ -14,7 +14,7 @@ namespace exports::audit_steps {
 namespace {
 
 // An invoice's key in its items' bag: number and series joined at their full widths.
-dbf::KeyValue invoiceKey(const Column& numero, const Column& serie, const dbf::Table& t) {
+dbf::KeyValue invoiceKey(const dbf::Column& numero, const dbf::Column& serie, const dbf::Table& t) {
     std::string key(numero.view(t));
     key += serie.view(t);
     return key;
@@ -44,10 +44,11 @@ StepSpec outgoing() {
                                                                {"DATAVEN", "DATVEN"}});
         const std::vector<FieldCopy> fromItem = fieldCopies(
             out, items, {{"CODITEM", "CODPRO"}, {"QUANT", "QUANT"}, {"PREUNIT", "PRECO"}});
-        const Column prazopag(out, "PRAZOPAG"), totalitem(out, "TOTALITEM");
-        const Column numero(header, "NUMERO"), serie(header, "SERIE"), codpra(header, "CODPRA");
-        const Column itemNumero(items, "NUMERO"), itemSerie(items, "SERIE"), quant(items, "QUANT"),
-            preco(items, "PRECO");
+        const dbf::Column prazopag(out, "PRAZOPAG"), totalitem(out, "TOTALITEM");
+        const dbf::Column numero(header, "NUMERO"), serie(header, "SERIE"),
+            codpra(header, "CODPRA");
+        const dbf::Column itemNumero(items, "NUMERO"), itemSerie(items, "SERIE"),
+            quant(items, "QUANT"), preco(items, "PRECO");
         const PaymentTerms paymentTerms(terms);
         const ItemWalk walk(step, items, [itemNumero, itemSerie](const dbf::Table& t) {
             return invoiceKey(itemNumero, itemSerie, t);
@@ -90,8 +91,8 @@ StepSpec openReceivables() {
                                                            {"VALORI", "VALOR"},
                                                            {"VALPAG", "VALPAGO"},
                                                            {"VALSAL", "SALDO"}});
-        const Column tipodoc(out, "TIPODOC"), parcela(out, "PARCELA");
-        const Column tipdoc(titles, "TIPDOC"), descricao(types, "DESCRICAO");
+        const dbf::Column tipodoc(out, "TIPODOC"), parcela(out, "PARCELA");
+        const dbf::Column tipdoc(titles, "TIPDOC"), descricao(types, "DESCRICAO");
         auto record = [=, &step, &out, &titles, &types] {
             step.seek(types, tipdoc.value(titles));
             step.append();
@@ -123,7 +124,7 @@ StepSpec received() {
                                                            {"VALJUR", "VALJURO"},
                                                            {"VALDES", "VALDESC"},
                                                            {"VALREC", "VALPAGO"}});
-        const Column parcela(out, "PARCELA");
+        const dbf::Column parcela(out, "PARCELA");
         auto record = [=, &step, &out, &titles] {
             step.append();
             copyFields(out, titles, copies);
@@ -145,7 +146,8 @@ StepWork payableTitles(AuditStep& step, const std::string& dateField,
     dbf::Table& titles = step.source("CADTTP");
     dbf::Table& types = step.source("CADDOC");
     const std::vector<FieldCopy> copies = fieldCopies(out, titles, names);
-    const Column tipodoc(out, "TIPODOC"), tipdoc(titles, "TIPDOC"), descricao(types, "DESCRICAO");
+    const dbf::Column tipodoc(out, "TIPODOC"), tipdoc(titles, "TIPDOC"),
+        descricao(types, "DESCRICAO");
     auto record = [=, &step, &out, &titles, &types] {
         step.seek(types, tipdoc.value(titles));
         step.append();

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "column.h"
+#include "platform/dbf/column.h"
 #include "platform/dbf/field_def.h"
 #include "platform/dbf/key_value.h"
 #include "platform/dbf/table.h"

@@ -11,7 +11,8 @@ std::vector<FieldCopy> fieldCopies(
     const dbf::Table& out, const dbf::Table& in,
     std::initializer_list<std::pair<const char*, const char*>> names) {
     std::vector<FieldCopy> copies;
-    for (const auto& [to, from] : names) copies.push_back({Column(out, to), Column(in, from)});
+    for (const auto& [to, from] : names)
+        copies.push_back({dbf::Column(out, to), dbf::Column(in, from)});
     return copies;
 }
 
@@ -19,11 +20,12 @@ void copyFields(dbf::Table& out, const dbf::Table& in, const std::vector<FieldCo
     for (const FieldCopy& copy : copies) copyField(out, copy.to, in, copy.from);
 }
 
-double numberOf(const Column& field, const dbf::Table& table) {
+double numberOf(const dbf::Column& field, const dbf::Table& table) {
     return field.type() == 'C' ? dbf::parseNumber(field.view(table)) : field.num(table);
 }
 
-void copyField(dbf::Table& out, const Column& to, const dbf::Table& from, const Column& field) {
+void copyField(dbf::Table& out, const dbf::Column& to, const dbf::Table& from,
+               const dbf::Column& field) {
     switch (to.type()) {
         case 'N':
             to.replace(out, numberOf(field, from));
@@ -55,7 +57,7 @@ bool isEmptyValue(const dbf::KeyValue& value) {
 std::function<bool(const dbf::Table&)> dateInPeriod(const dbf::Table& table,
                                                     const std::string& dateField,
                                                     const AuditPeriod& period) {
-    return [date = Column(table, dateField), period](const dbf::Table& t) {
+    return [date = dbf::Column(table, dateField), period](const dbf::Table& t) {
         return period.contains(date.date(t));
     };
 }
@@ -64,7 +66,7 @@ std::function<bool(const dbf::Table&)> dateInPeriodAndPositive(const dbf::Table&
                                                                const std::string& dateField,
                                                                const std::string& amountField,
                                                                const AuditPeriod& period) {
-    return [date = Column(table, dateField), amount = Column(table, amountField), period](
+    return [date = dbf::Column(table, dateField), amount = dbf::Column(table, amountField), period](
                const dbf::Table& t) { return period.contains(date.date(t)) && amount.num(t) > 0; };
 }
 

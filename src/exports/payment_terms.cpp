@@ -12,7 +12,7 @@ constexpr int kTerms = 12;
 
 PaymentTerms::PaymentTerms(const dbf::Table& terms) {
     for (int i = 1; i <= kTerms; ++i) {
-        Term term{Column(terms, "PRAZO" + std::to_string(i))};
+        Term term{dbf::Column(terms, "PRAZO" + std::to_string(i))};
         if (const int at = terms.fieldIndex(term.column.name()); at >= 0) {
             term.width = terms.fields()[size_t(at)].length;
             term.decimals = terms.fields()[size_t(at)].decimals;
