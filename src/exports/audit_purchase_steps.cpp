@@ -82,13 +82,13 @@ ItemWalk orderItems(AuditStep& step, dbf::Table& items) {
 
 }  // namespace
 
-StepSpec quotations() {
-    StepSpec spec;
-    spec.notice = audit::kNoticeQuotations;
-    spec.table = "CADCOT";
-    spec.fields = &audit::kCadcot;
-    spec.sources = {".\\STK\\CADPRO", ".\\APY\\CADFOR", ".\\STK\\CADCOT"};
-    spec.bind = [](AuditStep& step) {
+StepPlan quotations() {
+    StepPlan plan;
+    plan.notice = audit::kNoticeQuotations;
+    plan.table = "CADCOT";
+    plan.fields = &audit::kCadcot;
+    plan.sources = {".\\STK\\CADPRO", ".\\APY\\CADFOR", ".\\STK\\CADCOT"};
+    plan.bind = [](AuditStep& step) {
         dbf::Table& out = step.output();
         dbf::Table& q = step.source("CADCOT");
         dbf::Table& suppliers = step.source("CADFOR");
@@ -129,16 +129,16 @@ StepSpec quotations() {
         };
         return StepWork{dateInPeriod(q, "DATA", step.period()), record};
     };
-    return spec;
+    return plan;
 }
 
-StepSpec orders() {
-    StepSpec spec;
-    spec.notice = audit::kNoticeOrders;
-    spec.table = "CADPED";
-    spec.fields = &audit::kCadped;
-    spec.sources = kPurchaseSources;
-    spec.bind = [](AuditStep& step) {
+StepPlan orders() {
+    StepPlan plan;
+    plan.notice = audit::kNoticeOrders;
+    plan.table = "CADPED";
+    plan.fields = &audit::kCadped;
+    plan.sources = kPurchaseSources;
+    plan.bind = [](AuditStep& step) {
         const OrderItemRow row(step,
                                {{"NUMPED", "NUMERO"},
                                 {"DATAPED", "DATEMI"},
@@ -160,16 +160,16 @@ StepSpec orders() {
         };
         return StepWork{dateInPeriod(header, "DATEMI", step.period()), record};
     };
-    return spec;
+    return plan;
 }
 
-StepSpec incoming() {
-    StepSpec spec;
-    spec.notice = audit::kNoticeIncoming;
-    spec.table = "CADNFE";
-    spec.fields = &audit::kCadnfe;
-    spec.sources = kPurchaseSources;
-    spec.bind = [](AuditStep& step) {
+StepPlan incoming() {
+    StepPlan plan;
+    plan.notice = audit::kNoticeIncoming;
+    plan.table = "CADNFE";
+    plan.fields = &audit::kCadnfe;
+    plan.sources = kPurchaseSources;
+    plan.bind = [](AuditStep& step) {
         const OrderItemRow row(step,
                                {{"NUMNOTA", "NUM_NF"},
                                 {"CODFOR", "CODFOR"},
@@ -208,7 +208,7 @@ StepSpec incoming() {
         };
         return StepWork{invoiced, record};
     };
-    return spec;
+    return plan;
 }
 
 }  // namespace exports::audit_steps

@@ -31,14 +31,14 @@ std::string codeAndName(std::string_view code, std::string_view name) {
 
 }  // namespace
 
-StepSpec suppliers() {
-    StepSpec spec;
-    spec.notice = audit::kNoticeSuppliers;
-    spec.table = "CADFOR";
-    spec.fields = &audit::kCadfor;
-    spec.sources = {".\\APY\\CADFOR"};
-    spec.order = 2;
-    spec.bind = [](AuditStep& step) {
+StepPlan suppliers() {
+    StepPlan plan;
+    plan.notice = audit::kNoticeSuppliers;
+    plan.table = "CADFOR";
+    plan.fields = &audit::kCadfor;
+    plan.sources = {".\\APY\\CADFOR"};
+    plan.order = 2;
+    plan.bind = [](AuditStep& step) {
         dbf::Table& out = step.output();
         dbf::Table& in = step.source("CADFOR");
         const std::vector<FieldCopy> copies = fieldCopies(out, in,
@@ -63,17 +63,17 @@ StepSpec suppliers() {
                             status.replace(out, kActive);
                         }};
     };
-    return spec;
+    return plan;
 }
 
-StepSpec clients() {
-    StepSpec spec;
-    spec.notice = audit::kNoticeClients;
-    spec.table = "CADCLI";
-    spec.fields = &audit::kCadcli;
-    spec.sources = {".\\ARC\\CADCLI"};
-    spec.order = 2;
-    spec.bind = [](AuditStep& step) {
+StepPlan clients() {
+    StepPlan plan;
+    plan.notice = audit::kNoticeClients;
+    plan.table = "CADCLI";
+    plan.fields = &audit::kCadcli;
+    plan.sources = {".\\ARC\\CADCLI"};
+    plan.order = 2;
+    plan.bind = [](AuditStep& step) {
         dbf::Table& out = step.output();
         dbf::Table& in = step.source("CADCLI");
         const std::vector<FieldCopy> copies = fieldCopies(out, in,
@@ -99,17 +99,17 @@ StepSpec clients() {
                             status.replace(out, bloqueio.view(in) == "S" ? kInactive : kActive);
                         }};
     };
-    return spec;
+    return plan;
 }
 
-StepSpec items() {
-    StepSpec spec;
-    spec.notice = audit::kNoticeItems;
-    spec.table = "CADITE";
-    spec.fields = &audit::kCadite;
-    spec.sources = {".\\STK\\CADGRU", ".\\APY\\CADFOR", ".\\STK\\CADPRO"};
-    spec.order = 2;
-    spec.bind = [](AuditStep& step) {
+StepPlan items() {
+    StepPlan plan;
+    plan.notice = audit::kNoticeItems;
+    plan.table = "CADITE";
+    plan.fields = &audit::kCadite;
+    plan.sources = {".\\STK\\CADGRU", ".\\APY\\CADFOR", ".\\STK\\CADPRO"};
+    plan.order = 2;
+    plan.bind = [](AuditStep& step) {
         dbf::Table& out = step.output();
         dbf::Table& item = step.source("CADPRO");
         dbf::Table& groups = step.source("CADGRU");
@@ -131,7 +131,7 @@ StepSpec items() {
                 status.replace(out, kActive);
             }};
     };
-    return spec;
+    return plan;
 }
 
 }  // namespace exports::audit_steps

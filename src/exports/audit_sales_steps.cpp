@@ -22,16 +22,16 @@ dbf::KeyValue invoiceKey(const dbf::Column& numero, const dbf::Column& serie, co
 
 }  // namespace
 
-StepSpec outgoing() {
-    StepSpec spec;
-    spec.notice = audit::kNoticeOutgoing;
-    spec.table = "CADNFS";
-    spec.fields = &audit::kCadnfs;
+StepPlan outgoing() {
+    StepPlan plan;
+    plan.notice = audit::kNoticeOutgoing;
+    plan.table = "CADNFS";
+    plan.fields = &audit::kCadnfs;
     // The client register and the series are required (and opened) though nothing of them is
     // written; the terms and the items are open before the headers, which drive.
-    spec.sources = {".\\BIL\\CADPRA", ".\\ARC\\CADCLI", ".\\BIL\\CADSER", ".\\BIL\\CADNF2",
+    plan.sources = {".\\BIL\\CADPRA", ".\\ARC\\CADCLI", ".\\BIL\\CADSER", ".\\BIL\\CADNF2",
                     ".\\BIL\\CADNF1"};
-    spec.bind = [](AuditStep& step) {
+    plan.bind = [](AuditStep& step) {
         dbf::Table& out = step.output();
         dbf::Table& header = step.source("CADNF1");
         dbf::Table& items = step.source("CADNF2");
@@ -69,17 +69,17 @@ StepSpec outgoing() {
         };
         return StepWork{dateInPeriod(header, "DATEMI", step.period()), record};
     };
-    return spec;
+    return plan;
 }
 
-StepSpec openReceivables() {
-    StepSpec spec;
-    spec.notice = audit::kNoticeOpenReceivables;
-    spec.table = "CADTR1";
-    spec.fields = &audit::kCadtr1;
-    spec.sources = {".\\ARC\\CADDOC", ".\\ARC\\CADTTR"};
-    spec.order = 7;
-    spec.bind = [](AuditStep& step) {
+StepPlan openReceivables() {
+    StepPlan plan;
+    plan.notice = audit::kNoticeOpenReceivables;
+    plan.table = "CADTR1";
+    plan.fields = &audit::kCadtr1;
+    plan.sources = {".\\ARC\\CADDOC", ".\\ARC\\CADTTR"};
+    plan.order = 7;
+    plan.bind = [](AuditStep& step) {
         dbf::Table& out = step.output();
         dbf::Table& titles = step.source("CADTTR");
         dbf::Table& types = step.source("CADDOC");
@@ -102,17 +102,17 @@ StepSpec openReceivables() {
         };
         return StepWork{dateInPeriodAndPositive(titles, "DATVEN", "SALDO", step.period()), record};
     };
-    return spec;
+    return plan;
 }
 
-StepSpec received() {
-    StepSpec spec;
-    spec.notice = audit::kNoticeReceived;
-    spec.table = "CADTR2";
-    spec.fields = &audit::kCadtr2;
-    spec.sources = {".\\ARC\\CADDOC", ".\\ARC\\CADTTR"};
-    spec.order = 7;
-    spec.bind = [](AuditStep& step) {
+StepPlan received() {
+    StepPlan plan;
+    plan.notice = audit::kNoticeReceived;
+    plan.table = "CADTR2";
+    plan.fields = &audit::kCadtr2;
+    plan.sources = {".\\ARC\\CADDOC", ".\\ARC\\CADTTR"};
+    plan.order = 7;
+    plan.bind = [](AuditStep& step) {
         dbf::Table& out = step.output();
         dbf::Table& titles = step.source("CADTTR");
         const std::vector<FieldCopy> copies = fieldCopies(out, titles,
@@ -133,7 +133,7 @@ StepSpec received() {
         return StepWork{dateInPeriodAndPositive(titles, "DATBAI", "VALPAGO", step.period()),
                         record};
     };
-    return spec;
+    return plan;
 }
 
 namespace {
@@ -159,14 +159,14 @@ StepWork payableTitles(AuditStep& step, const std::string& dateField,
 
 }  // namespace
 
-StepSpec openPayables() {
-    StepSpec spec;
-    spec.notice = audit::kNoticeOpenPayables;
-    spec.table = "CADTP1";
-    spec.fields = &audit::kCadtp1;
-    spec.sources = {".\\APY\\CADDOC", ".\\APY\\CADTTP"};
-    spec.order = 6;  // not 7 as the titles paid
-    spec.bind = [](AuditStep& step) {
+StepPlan openPayables() {
+    StepPlan plan;
+    plan.notice = audit::kNoticeOpenPayables;
+    plan.table = "CADTP1";
+    plan.fields = &audit::kCadtp1;
+    plan.sources = {".\\APY\\CADDOC", ".\\APY\\CADTTP"};
+    plan.order = 6;  // not 7 as the titles paid
+    plan.bind = [](AuditStep& step) {
         return payableTitles(step, "DATVEN", "SALDO",
                              {{"NUMDUP", "NUMTIT"},
                               {"CODFOR", "CODFOR"},
@@ -175,17 +175,17 @@ StepSpec openPayables() {
                               {"DATAVEN", "DATVEN"},
                               {"VALOR", "VALOR"}});
     };
-    return spec;
+    return plan;
 }
 
-StepSpec paid() {
-    StepSpec spec;
-    spec.notice = audit::kNoticePaid;
-    spec.table = "CADTP2";
-    spec.fields = &audit::kCadtp2;
-    spec.sources = {".\\APY\\CADDOC", ".\\APY\\CADTTP"};
-    spec.order = 7;
-    spec.bind = [](AuditStep& step) {
+StepPlan paid() {
+    StepPlan plan;
+    plan.notice = audit::kNoticePaid;
+    plan.table = "CADTP2";
+    plan.fields = &audit::kCadtp2;
+    plan.sources = {".\\APY\\CADDOC", ".\\APY\\CADTTP"};
+    plan.order = 7;
+    plan.bind = [](AuditStep& step) {
         return payableTitles(step, "DATBAI", "VALPAGO",
                              {{"NUMDOC", "NUMTIT"},
                               {"CODFOR", "CODFOR"},
@@ -197,7 +197,7 @@ StepSpec paid() {
                               {"VALDES", "VALDESC"},
                               {"VALPAG", "VALPAGO"}});
     };
-    return spec;
+    return plan;
 }
 
 }  // namespace exports::audit_steps
