@@ -17,6 +17,7 @@
 #include "fiscal_books_layouts.h"
 #include "platform/runtime/clock.h"
 #include "support/cdx_composer.h"
+#include "support/instant_sleeper.h"
 
 namespace accounting_test {
 
@@ -58,10 +59,6 @@ struct FiscalBooks {
     bool firstCompanyRecordDeleted = false;
 };
 
-struct NoSleep : rt::Sleeper {
-    void sleep(std::chrono::milliseconds) override {}
-};
-
 inline std::string digitsOnly(const std::string& s) {
     std::string out;
     for (char c : s)
@@ -78,7 +75,6 @@ class FiscalBooksInstallation : public ExportInstallation {
   protected:
     void SetUp() override {
         ExportInstallation::SetUp();
-        rt::setSleeper(&noSleep_);
         fs::create_directories(install_ / "TXB");
         // The text viewer: records its arguments and, a moment later, what the report held when
         // it was shown; a step that did not wait for it would return before that is written.
@@ -91,11 +87,6 @@ class FiscalBooksInstallation : public ExportInstallation {
         state_.ddataIni = rt::Date::fromYmd(2024, 3, 1);
         state_.ddataFim = rt::Date::fromYmd(2024, 3, 31);
     }
-    void TearDown() override {
-        rt::setSleeper(nullptr);
-        ExportInstallation::TearDown();
-    }
-
     // The thirteen export tables for the company code 7, as the first step leaves them.
     void createExportTables() {
         ui_.numberAnswers.push_back(7);
@@ -262,7 +253,7 @@ class FiscalBooksInstallation : public ExportInstallation {
             cdx(table + ".CDX", {byInvoice, byProduct});
     }
 
-    NoSleep noSleep_;
+    testing_support::InstantSleeper noSleep_;
 };
 
 }  // namespace accounting_test

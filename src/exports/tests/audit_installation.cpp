@@ -26,13 +26,11 @@ AuditInstallation::AuditInstallation() {
     drives_.add(os::Drive{'C', (root_ / "c").string(), false});
     os_ = std::make_unique<os::System>(drives_, netErr);
     db_ = std::make_unique<dbf::WorkAreas>(*os_, errors, netErr);
-    rt::setSleeper(&sleeper);
     fs::current_path(install());
 }
 
 AuditInstallation::~AuditInstallation() {
     db_->closeAll();
-    rt::setSleeper(nullptr);
     fs::current_path(saved_);
     fs::remove_all(root_);
 }

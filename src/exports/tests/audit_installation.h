@@ -16,6 +16,7 @@
 #include "platform/context/context.h"
 #include "platform/runtime/clock.h"
 #include "support/fake_ui.h"
+#include "support/instant_sleeper.h"
 #include "support/table_records.h"
 
 namespace audit_test {
@@ -36,13 +37,6 @@ struct Tag {
 inline rt::Date day(int d, int m, int y) {
     return rt::Date::fromYmd(y, m, d);
 }
-
-// Installs a sleeper that does not sleep (the one-second notices) and counts the seconds
-// asked for.
-struct CountingSleeper : rt::Sleeper {
-    std::chrono::milliseconds slept{0};
-    void sleep(std::chrono::milliseconds ms) override { slept += ms; }
-};
 
 class AuditInstallation {
   public:
@@ -78,7 +72,7 @@ class AuditInstallation {
     rt::MemVars vars;
     rt::NetworkError netErr;
     rt::Config config;
-    CountingSleeper sleeper;
+    testing_support::InstantSleeper sleeper;  // the one-second notices pass at once
 
   private:
     fs::path root_, saved_;

@@ -18,16 +18,13 @@
 #include "support/dbfread.h"
 #include "support/fake_ui.h"
 #include "support/fixed_width_text.h"
+#include "support/instant_sleeper.h"
 #include "support/table_records.h"
 
 namespace fs = std::filesystem;
 using rt::Date;
 
 namespace {
-
-struct NoSleep : rt::Sleeper {
-    void sleep(std::chrono::milliseconds) override {}
-};
 
 struct FixedClock : rt::Clock {
     std::time_t at = 0;
@@ -93,14 +90,12 @@ class ClientExportTest : public ::testing::Test {
         drives_.add(os::Drive{'D', (root_ / "d").string(), false});
         os_ = std::make_unique<os::System>(drives_, netErr_);
         db_ = std::make_unique<dbf::WorkAreas>(*os_, errors_, netErr_);
-        rt::setSleeper(&noSleep_);
         clock_.set(2024, 3, 15);
         rt::setClock(&clock_);
         fs::current_path(install_);
     }
     void TearDown() override {
         db_->closeAll();
-        rt::setSleeper(nullptr);
         rt::setClock(nullptr);
         fs::current_path(saved_);
         fs::remove_all(root_);
@@ -337,7 +332,7 @@ class ClientExportTest : public ::testing::Test {
     rt::Config config_;
     std::unique_ptr<os::System> os_;
     std::unique_ptr<dbf::WorkAreas> db_;
-    NoSleep noSleep_;
+    testing_support::InstantSleeper noSleep_;
     FixedClock clock_;
 };
 
