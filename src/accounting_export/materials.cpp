@@ -5,16 +5,11 @@
 #include "accounting_export/stock_tables.h"
 #include "platform/context/context.h"
 #include "platform/dbf/column.h"
+#include "platform/runtime/code_page.h"
 
 namespace accounting {
 
 namespace {
-
-std::string_view trimmed(std::string_view s) {
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 // The register, opened again for as long as another program holds it and the user wants to
 // wait for it.
@@ -63,9 +58,9 @@ void MATER(Context& ctx, const ExportState&) {
         if (!out.appendBlank()) continue;  // exclusive: only a full disk gets here
         const std::string code = materialCode(codigo.view(products));
         material.replace(out, code);
-        text.assign(trimmed(descricao.view(products)));
+        text.assign(rt::trimView(descricao.view(products)));
         text += ' ';
-        text += trimmed(descrica2.view(products));
+        text += rt::trimView(descrica2.view(products));
         lineDescricao.replace(out, text);
         classifica.replace(out, code);
         text.assign(unidade.view(products));

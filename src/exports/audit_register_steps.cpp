@@ -4,6 +4,7 @@
 #include "audit_steps.h"
 #include "audit_values.h"
 #include "platform/dbf/table.h"
+#include "platform/runtime/code_page.h"
 
 namespace exports::audit_steps {
 
@@ -15,10 +16,10 @@ const char* const kInactive = "INATIVO";
 // The area code and the number, each trimmed, joined by one blank, and trimmed again: an
 // empty area code leaves the number alone, an empty number the area code.
 std::string joinPhone(std::string_view areaCode, std::string_view number) {
-    std::string joined(trimBlanks(areaCode));
+    std::string joined(rt::trimView(areaCode));
     joined += ' ';
-    joined += trimBlanks(number);
-    return std::string(trimBlanks(joined));
+    joined += rt::trimView(number);
+    return std::string(rt::trimView(joined));
 }
 
 // A code as stored (its trailing blanks kept), a hyphen and a name as stored.

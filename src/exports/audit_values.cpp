@@ -4,6 +4,7 @@
 
 #include "platform/dbf/number_format.h"
 #include "platform/dbf/table.h"
+#include "platform/runtime/code_page.h"
 
 namespace exports {
 
@@ -41,14 +42,8 @@ void copyField(dbf::Table& out, const dbf::Column& to, const dbf::Table& from,
     }
 }
 
-std::string_view trimBlanks(std::string_view text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 bool isEmptyValue(const dbf::KeyValue& value) {
-    if (const auto* text = std::get_if<std::string>(&value)) return trimBlanks(*text).empty();
+    if (const auto* text = std::get_if<std::string>(&value)) return rt::trimView(*text).empty();
     if (const auto* number = std::get_if<double>(&value)) return *number == 0;
     if (const auto* date = std::get_if<rt::Date>(&value)) return date->empty();
     return !std::get<bool>(value);

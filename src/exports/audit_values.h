@@ -33,8 +33,6 @@ double numberOf(const dbf::Column& field, const dbf::Table& table);
 void copyField(dbf::Table& out, const dbf::Column& to, const dbf::Table& from,
                const dbf::Column& field);
 
-// `text` without leading and trailing blanks.
-std::string_view trimBlanks(std::string_view text);
 // Empty as the module programs mean it: a text of blanks only, 0, the empty date, false.
 bool isEmptyValue(const dbf::KeyValue& value);
 

@@ -1,8 +1,8 @@
 #include "payment_terms.h"
 
-#include "audit_values.h"
 #include "platform/dbf/number_format.h"
 #include "platform/dbf/table.h"
+#include "platform/runtime/code_page.h"
 
 namespace exports {
 
@@ -27,7 +27,7 @@ std::string PaymentTerms::text(const dbf::Table& terms) const {
         const double days = term.column.num(terms);
         if (days > 0) {
             if (auto digits = dbf::formatNumber(days, term.width, term.decimals))
-                out += trimBlanks(*digits);
+                out += rt::trimView(*digits);
         }
         out += '/';
     }
