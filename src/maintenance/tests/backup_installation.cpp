@@ -66,7 +66,9 @@ Installation::Installation(const std::string& cDriveArg) {
     fs::current_path(inst);
     const auto sys = system->systemPath(inst);
     EXPECT_TRUE(sys.has_value());
-    if (sys) EXPECT_TRUE(system->changeDir(*sys));
+    if (sys) {
+        EXPECT_TRUE(system->changeDir(*sys));
+    }
     vars.setPublic("CDIRBKP", std::string());
 }
 
