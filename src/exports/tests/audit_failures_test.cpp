@@ -105,14 +105,7 @@ TEST_F(AuditFailuresTest, AnUnreadablePageMetDuringTheWalkEndsTheStep) {
                            {"SALDO", 1.0},
                            {"DATBAI", day(2, 2, 2008)},
                            {"VALPAGO", 1.0}}});
-    in.writeTable(".\\APY\\CADTTP", src::kPayables, titles,
-                  {{"NUMTIT", {"NUMTIT"}},
-                   {"FORNEC", {"CODFOR"}},
-                   {"EMISSAO", {"DATEMI"}},
-                   {"FATURA", {"NUMFAT"}},
-                   {"TIPO", {"TIPDOC"}},
-                   {"AVALOR", {"VALOR"}, true},
-                   {"BVENCTO", {"DATVEN"}}});
+    in.writeTable(".\\APY\\CADTTP", src::kPayables, titles, kPayableTags);
     // Order 7 is the file's last tag: its leaves, then its root, end the file. The root's key
     // count is the number of leaves; the second leaf gets a key count no page can hold.
     const fs::path cdx = in.install() / "APY" / "CADTTP.CDX";

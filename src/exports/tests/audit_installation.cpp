@@ -88,6 +88,11 @@ std::vector<std::vector<std::string>> AuditInstallation::rows(const std::string&
     return out;
 }
 
+const std::vector<Tag> kPayableTags = {{"NUMTIT", {"NUMTIT"}},  {"FORNEC", {"CODFOR"}},
+                                       {"EMISSAO", {"DATEMI"}}, {"FATURA", {"NUMFAT"}},
+                                       {"TIPO", {"TIPDOC"}},    {"AVALOR", {"VALOR"}, true},
+                                       {"BVENCTO", {"DATVEN"}}};
+
 namespace {
 
 std::string padded(std::string s, size_t width) {
@@ -677,13 +682,7 @@ void AuditInstallation::writeAll() {
                   {"VALOR", 450.0},
                   {"VALPAGO", 250.0},
                   {"SALDO", 250.0}}}},
-               {{"NUMTIT", {"NUMTIT"}},
-                {"FORNEC", {"CODFOR"}},
-                {"EMISSAO", {"DATEMI"}},
-                {"FATURA", {"NUMFAT"}},
-                {"TIPO", {"TIPDOC"}},
-                {"AVALOR", {"VALOR"}, true},
-                {"BVENCTO", {"DATVEN"}}});
+               kPayableTags);
 }
 
 }  // namespace audit_test

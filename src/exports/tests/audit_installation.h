@@ -34,6 +34,10 @@ struct Tag {
     bool descending = false;
 };
 
+// The payable titles' tags as the payables program keeps them: order 6 the value, descending;
+// order 7 the due date (a date key).
+extern const std::vector<Tag> kPayableTags;
+
 inline rt::Date day(int d, int m, int y) {
     return rt::Date::fromYmd(y, m, d);
 }
