@@ -34,14 +34,11 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/silent_ui.h"
 #include "support/cdx_composer.h"
+#include "support/instant_sleeper.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct NoSleep : rt::Sleeper {
-    void sleep(std::chrono::milliseconds) override {}
-};
 
 // Answers the company code and stops the run on any error or box.
 class BenchUi : public rt::SilentUi {
@@ -385,8 +382,7 @@ StepTimes runSteps(const Installation& inst, BenchUi& ui) {
 void BM_AccountingExportSteps(benchmark::State& state) {
     const size_t parties = envSize("ACCOUNTING_EXPORT_PARTIES", 200000);
     const size_t fiscal = envSize("ACCOUNTING_EXPORT_FISCAL", 1000000);
-    NoSleep noSleep;
-    rt::setSleeper(&noSleep);
+    testing_support::InstantSleeper noSleep;
     BenchUi ui;
     StepTimes tenth, full;
     uintmax_t fullBytes = 0;
@@ -427,7 +423,6 @@ void BM_AccountingExportSteps(benchmark::State& state) {
     state.counters["tenth_s"] = tenth.total();
     state.counters["full_s"] = full.total();
     state.counters["ratio"] = full.total() / tenth.total();
-    rt::setSleeper(nullptr);
 }
 
 BENCHMARK(BM_AccountingExportSteps)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
