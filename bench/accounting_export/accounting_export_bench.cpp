@@ -30,18 +30,15 @@
 #include "accounting_export/parties_file.h"
 #include "accounting_export/table_creation.h"
 #include "accounting_export/tests/fiscal_books_layouts.h"
-#include "cdx_merge.h"
 #include "platform/context/context.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/silent_ui.h"
+#include "support/cdx_composer.h"
+#include "support/instant_sleeper.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct NoSleep : rt::Sleeper {
-    void sleep(std::chrono::milliseconds) override {}
-};
 
 // Answers the company code and stops the run on any error or box.
 class BenchUi : public rt::SilentUi {
@@ -128,7 +125,7 @@ class Installation {
   private:
     using Fill = std::function<void(dbf::Table&, size_t)>;
 
-    // A table of `count` records filled by `fill`, with a one-tag index per key given.
+    // A table of `count` records filled by `fill`, left open as GEN for its index file.
     static void table(dbf::WorkAreas& db, const std::string& name,
                       const std::vector<dbf::FieldDef>& fields, size_t count, const Fill& fill) {
         db.create(".\\TXB\\" + name + ".DBF", fields);
@@ -139,28 +136,24 @@ class Installation {
         }
         t->flush();
     }
-    // One tag built by the engine in its own file, named after the tag.
-    static void tag(dbf::WorkAreas& db, const std::string& tagName, const std::string& expr,
-                    int length, std::function<std::string(const dbf::Table&)> key) {
-        dbf::IndexSpec s;
-        s.keyExpression = expr;
-        s.keyType = 'C';
-        s.keyLength = length;
-        s.tagName = tagName;
-        s.key = [key](const dbf::Table& t) { return dbf::KeyValue(key(t)); };
-        db.area("GEN").createIndex(".\\TXB\\" + tagName + ".CDX", s);
-    }
-    // The tags joined, in order, into the table's own index file.
-    void joinTags(dbf::WorkAreas& db, const std::string& table,
-                  const std::vector<std::string>& tags) {
+    // A tag of the table's index file: its key read from each record.
+    struct Tag {
+        std::string name, expression;
+        int length;
+        std::function<std::string(const dbf::Table&)> key;
+    };
+    // The table's index file as the module keeps it, named after the table: its tags in
+    // creation order, composed from the keys of its records. Closes the table.
+    static void index(dbf::WorkAreas& db, const std::string& table, const std::vector<Tag>& tags) {
+        dbf::Table& t = db.area("GEN");
+        std::vector<testing_support::ComposedTag> composed;
+        for (const Tag& tag : tags) composed.push_back({tag.name, tag.expression, tag.length, {}});
+        for (t.goTop(); !t.eof(); t.skip())
+            for (size_t i = 0; i < tags.size(); ++i)
+                composed[i].entries.emplace_back(tags[i].key(t), t.recNo());
         db.close("GEN");
-        std::vector<bench_cdx::Tag> read;
-        for (const auto& t : tags) {
-            const fs::path p = root_ / "SISTEMA" / "TXB" / (t + ".CDX");
-            read.push_back(bench_cdx::readTag(p.string(), t));
-            fs::remove(p);
-        }
-        bench_cdx::writeMerged((root_ / "SISTEMA" / "TXB" / (table + ".CDX")).string(), read);
+        testing_support::writeCdx(db.os().hostPath(".\\TXB\\" + table + ".CDX"),
+                                  std::move(composed));
     }
 
     void generate(dbf::WorkAreas& db, size_t clients, size_t suppliers, size_t fiscal) {
@@ -189,18 +182,22 @@ class Installation {
                       t.replace(11, "3550308");
                   });
             const int cgc = db.area("GEN").fieldIndex(f[1]);
-            const std::vector<std::string> names = {"ZNOME", "MCEP", "ACGC"};
-            tag(db, "ZNOME", "LEFT(" + f[0] + ",10)", 10,
-                [](const dbf::Table& t) { return std::string(t.view(0).substr(0, 10)); });
-            tag(db, "MCEP", f[9], 8, [](const dbf::Table& t) { return std::string(t.view(9)); });
-            tag(db, "ACGC", "CHRTRAN(" + f[1] + ",'./-','')", 14, [cgc](const dbf::Table& t) {
-                std::string d;
-                for (char c : t.view(cgc))
-                    if (c >= '0' && c <= '9') d += c;
-                return d;
-            });
-            joinTags(db, name,
-                     numberOrder == 3 ? names : std::vector<std::string>{"ZNOME", "ACGC", "MCEP"});
+            const Tag byName{"ZNOME", "LEFT(" + f[0] + ",10)", 10, [](const dbf::Table& t) {
+                                 return std::string(t.view(0).substr(0, 10));
+                             }};
+            const Tag byPostalCode{"MCEP", f[9], 8,
+                                   [](const dbf::Table& t) { return std::string(t.view(9)); }};
+            const Tag byNumber{"ACGC", "CHRTRAN(" + f[1] + ",'./-','')", 14,
+                               [cgc](const dbf::Table& t) {
+                                   std::string d;
+                                   for (char c : t.view(cgc))
+                                       if (c >= '0' && c <= '9') d += c;
+                                   return d;
+                               }};
+            if (numberOrder == 3)
+                index(db, name, {byName, byPostalCode, byNumber});
+            else
+                index(db, name, {byName, byNumber, byPostalCode});
         };
         registerTable("LISCLI", accounting_test::kClientFieldNames, clients, 10000000, 3);
         registerTable("LISEMI", accounting_test::kSupplierFieldNames, suppliers, 20000000, 2);
@@ -246,9 +243,9 @@ class Installation {
             t.replace(17, inv.entry ? inv.cgc : company);
             t.replace(18, "55");
         });
-        tag(db, "TIPO50", "DTOS(TOTICMDAT)+TOTICMNUM", 14,
-            [](const dbf::Table& t) { return t.date(3).dtos() + std::string(t.view(2)); });
-        db.close("GEN");
+        index(db, "TIPO50", {{"TIPO50", "DTOS(TOTICMDAT)+TOTICMNUM", 14, [](const dbf::Table& t) {
+                                  return t.date(3).dtos() + std::string(t.view(2));
+                              }}});
 
         // An IPI record for every other invoice.
         table(db, "TIPO51", accounting_test::kIpiLayout, fiscal / 2, [&](dbf::Table& t, size_t k) {
@@ -262,12 +259,12 @@ class Installation {
             t.replace(7, 100.0);
             t.replace(8, 5.0);
         });
-        tag(db, "TIPO51", "LEFT(TOTIPISIT,1)+COMP51EMI+TOTIPISER+TOTIPISUB+TOTIPINUM", 26,
-            [](const dbf::Table& t) {
-                return std::string(t.view(0).substr(0, 1)) + std::string(t.view(1)) +
-                       std::string(t.view(2)) + std::string(t.view(3)) + std::string(t.view(4));
-            });
-        db.close("GEN");
+        index(db, "TIPO51",
+              {{"TIPO51", "LEFT(TOTIPISIT,1)+COMP51EMI+TOTIPISER+TOTIPISUB+TOTIPINUM", 26,
+                [](const dbf::Table& t) {
+                    return std::string(t.view(0).substr(0, 1)) + std::string(t.view(1)) +
+                           std::string(t.view(2)) + std::string(t.view(3)) + std::string(t.view(4));
+                }}});
 
         // Two items per invoice, written with their invoice.
         const std::vector<dbf::FieldDef>& itemFields = accounting_test::kItemLayout;
@@ -292,16 +289,16 @@ class Installation {
                 t.replace(9, k % 2 ? 18.0 : 0.0);
                 t.replace(11, k % 3 ? 0.0 : 1.5);
             });
-            if (entries) {
-                tag(db, "APRODUTO", "CODPRO", 20,
-                    [](const dbf::Table& t) { return std::string(t.view(5)); });
-                tag(db, "ZITEM", "SERIE+SUBSERIE+NUMERO+LEFT(CFOPNF,1)+CGCEMI", 26,
-                    [itemKey](const dbf::Table& t) { return itemKey(t) + std::string(t.view(4)); });
-                joinTags(db, name, {"APRODUTO", "ZITEM"});
-            } else {
-                tag(db, name, "SERIE+SUBSERIE+NUMERO+LEFT(CFOPNF,1)", 12, itemKey);
-                db.close("GEN");
-            }
+            if (entries)
+                index(db, name,
+                      {{"APRODUTO", "CODPRO", 20,
+                        [](const dbf::Table& t) { return std::string(t.view(5)); }},
+                       {"ZITEM", "SERIE+SUBSERIE+NUMERO+LEFT(CFOPNF,1)+CGCEMI", 26,
+                        [itemKey](const dbf::Table& t) {
+                            return itemKey(t) + std::string(t.view(4));
+                        }}});
+            else
+                index(db, name, {{name, "SERIE+SUBSERIE+NUMERO+LEFT(CFOPNF,1)", 12, itemKey}});
         }
     }
 
@@ -385,8 +382,7 @@ StepTimes runSteps(const Installation& inst, BenchUi& ui) {
 void BM_AccountingExportSteps(benchmark::State& state) {
     const size_t parties = envSize("ACCOUNTING_EXPORT_PARTIES", 200000);
     const size_t fiscal = envSize("ACCOUNTING_EXPORT_FISCAL", 1000000);
-    NoSleep noSleep;
-    rt::setSleeper(&noSleep);
+    testing_support::InstantSleeper noSleep;
     BenchUi ui;
     StepTimes tenth, full;
     uintmax_t fullBytes = 0;
@@ -427,7 +423,6 @@ void BM_AccountingExportSteps(benchmark::State& state) {
     state.counters["tenth_s"] = tenth.total();
     state.counters["full_s"] = full.total();
     state.counters["ratio"] = full.total() / tenth.total();
-    rt::setSleeper(nullptr);
 }
 
 BENCHMARK(BM_AccountingExportSteps)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -68,10 +68,10 @@ class Writer {
 };
 
 ComposedTag charTag(const char* name, const char* expression, int length) {
-    return ComposedTag{name, expression, 'C', length, false, {}};
+    return ComposedTag{name, expression, length, {}};
 }
 ComposedTag valueTag(const char* name, const char* field, char type, bool descending = false) {
-    return ComposedTag{name, field, type, 8, descending, {}};
+    return ComposedTag{name, field, 8, {}, type, descending};
 }
 
 std::vector<size_t> scrambled(size_t n, std::mt19937& rnd) {

@@ -19,14 +19,11 @@
 #include "platform/context/context.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/silent_ui.h"
+#include "support/instant_sleeper.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct NoSleep : rt::Sleeper {
-    void sleep(std::chrono::milliseconds) override {}
-};
 
 // Leaves the period dialog's proposal (the year 2008) as it is; reports any error.
 class BenchUi : public rt::SilentUi {
@@ -93,8 +90,7 @@ void BM_AuditExport(benchmark::State& state) {
     const char* env = std::getenv("AUDIT_BENCH_SCALE");
     const double whole = env ? std::atof(env) : 1.0;
     const fs::path base = fs::temp_directory_path() / ("audit_bench_" + std::to_string(getpid()));
-    NoSleep noSleep;
-    rt::setSleeper(&noSleep);
+    testing_support::InstantSleeper noSleep;
     Measure tenth, full;
     for (auto _ : state) {
         {
@@ -107,7 +103,6 @@ void BM_AuditExport(benchmark::State& state) {
         }
         state.SetIterationTime(full.seconds);
     }
-    rt::setSleeper(nullptr);
     fs::remove_all(base);
     const double ratio = full.seconds / tenth.seconds;
     state.counters["tenth_s"] = tenth.seconds;

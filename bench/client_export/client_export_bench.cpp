@@ -25,14 +25,11 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/config.h"
 #include "platform/runtime/silent_ui.h"
+#include "support/instant_sleeper.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct NoSleep : rt::Sleeper {
-    void sleep(std::chrono::milliseconds) override {}
-};
 
 // A Ui that answers the export's two questions and nothing else.
 class BenchUi : public rt::SilentUi {
@@ -256,8 +253,7 @@ void BM_ClientExport(benchmark::State& state) {
     Installation inst(registers, titles);
     const fs::path old = fs::current_path();
     fs::current_path(inst.install());
-    NoSleep noSleep;
-    rt::setSleeper(&noSleep);
+    testing_support::InstantSleeper noSleep;
     BenchUi ui;
     ui.first = rt::Date::fromYmd(2023, 1, 1);
     ui.last = rt::Date::fromYmd(2024, 12, 31);
@@ -296,7 +292,6 @@ void BM_ClientExport(benchmark::State& state) {
     state.counters["ratio"] = exportSeconds / referenceSeconds;
     std::printf("client export %.3f s, copy of the sources to text %.3f s, ratio %.2f\n",
                 exportSeconds, referenceSeconds, exportSeconds / referenceSeconds);
-    rt::setSleeper(nullptr);
     fs::current_path(old);
 }
 

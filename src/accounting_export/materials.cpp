@@ -1,20 +1,15 @@
 #include "accounting_export/materials.h"
 
 #include "accounting_export/export_tables.h"
-#include "accounting_export/field_set.h"
 #include "accounting_export/material_code.h"
 #include "accounting_export/stock_tables.h"
 #include "platform/context/context.h"
+#include "platform/dbf/column.h"
+#include "platform/runtime/code_page.h"
 
 namespace accounting {
 
 namespace {
-
-std::string_view trimmed(std::string_view s) {
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 // The register, opened again for as long as another program holds it and the user wants to
 // wait for it.
@@ -46,67 +41,47 @@ void MATER(Context& ctx, const ExportState&) {
     // Whatever index file the register has, its products go out in record order.
     products.setOrder(0);
 
-    const FieldSet in(products, {"CODIGO", "DESCRICAO", "DESCRICA2", "UNIDADE", "PERCICMS",
-                                 "PERCIPI", "CODNCM", "CODBARRA", "CODGRU"});
-    enum { CODIGO, DESCRICAO, DESCRICA2, UNIDADE, PERCICMS, PERCIPI, CODNCM, CODBARRA, CODGRU };
-    const FieldSet line(
-        out, {"MATERIAL",   "DESCRICAO", "CLASSIFICA", "UNIDADE",  "ALIQICM",    "RED_BSCALC",
-              "ALIQIPI",    "NCM",       "SIT_TRIB",   "FATOR_CV", "EAN",        "IVA",
-              "IS_SERV",    "INCENTIVO", "CODAPUR",    "VOLUME",   "DIFALIQICM", "RDINTERICM",
-              "TIPOPRDSRV", "SITUACAO",  "UNID_PADR"});
-    enum {
-        MATERIAL,
-        L_DESCRICAO,
-        CLASSIFICA,
-        L_UNIDADE,
-        ALIQICM,
-        RED_BSCALC,
-        ALIQIPI,
-        NCM,
-        SIT_TRIB,
-        FATOR_CV,
-        EAN,
-        IVA,
-        IS_SERV,
-        INCENTIVO,
-        CODAPUR,
-        VOLUME,
-        DIFALIQICM,
-        RDINTERICM,
-        TIPOPRDSRV,
-        SITUACAO,
-        UNID_PADR
-    };
+    const dbf::Column codigo(products, "CODIGO"), descricao(products, "DESCRICAO"),
+        descrica2(products, "DESCRICA2"), unidade(products, "UNIDADE"),
+        percicms(products, "PERCICMS"), percipi(products, "PERCIPI"), codncm(products, "CODNCM"),
+        codbarra(products, "CODBARRA"), codgru(products, "CODGRU");
+    const dbf::Column material(out, "MATERIAL"), lineDescricao(out, "DESCRICAO"),
+        classifica(out, "CLASSIFICA"), lineUnidade(out, "UNIDADE"), aliqicm(out, "ALIQICM"),
+        redBscalc(out, "RED_BSCALC"), aliqipi(out, "ALIQIPI"), ncm(out, "NCM"),
+        sitTrib(out, "SIT_TRIB"), fatorCv(out, "FATOR_CV"), ean(out, "EAN"), iva(out, "IVA"),
+        isServ(out, "IS_SERV"), incentivo(out, "INCENTIVO"), codapur(out, "CODAPUR"),
+        volume(out, "VOLUME"), difaliqicm(out, "DIFALIQICM"), rdintericm(out, "RDINTERICM"),
+        tipoprdsrv(out, "TIPOPRDSRV"), situacao(out, "SITUACAO"), unidPadr(out, "UNID_PADR");
 
     std::string text;
     for (products.goTop(); !products.eof(); products.skip()) {
         if (!out.appendBlank()) continue;  // exclusive: only a full disk gets here
-        const std::string code = materialCode(in.view(CODIGO));
-        line.replace(MATERIAL, code);
-        text.assign(trimmed(in.view(DESCRICAO)));
+        const std::string code = materialCode(codigo.view(products));
+        material.replace(out, code);
+        text.assign(rt::trimView(descricao.view(products)));
         text += ' ';
-        text += trimmed(in.view(DESCRICA2));
-        line.replace(L_DESCRICAO, text);
-        line.replace(CLASSIFICA, code);
-        text.assign(in.view(UNIDADE));
-        line.replace(L_UNIDADE, text);
-        line.replace(UNID_PADR, text);
-        line.replace(ALIQICM, in.num(PERCICMS));
-        line.replace(RED_BSCALC, 100.0);
-        line.replace(ALIQIPI, in.num(PERCIPI));
-        line.replace(NCM, std::string(in.view(CODNCM)));
-        line.replace(SIT_TRIB, "000");
-        line.replace(FATOR_CV, 0.0);
-        line.replace(EAN, std::string(in.view(CODBARRA)));
-        line.replace(IVA, 0.0);
-        line.replace(IS_SERV, "M");
-        line.replace(INCENTIVO, "N");
-        line.replace(CODAPUR, "00");
-        line.replace(VOLUME, 0.0);
-        line.replace(DIFALIQICM, 0.0);
-        line.replace(RDINTERICM, 0.0);
-        line.replace(TIPOPRDSRV, "1");
-        line.replace(SITUACAO, SITUACAO_PRO(in.view(CODGRU)));
+        text += rt::trimView(descrica2.view(products));
+        lineDescricao.replace(out, text);
+        classifica.replace(out, code);
+        text.assign(unidade.view(products));
+        lineUnidade.replace(out, text);
+        unidPadr.replace(out, text);
+        aliqicm.replace(out, percicms.num(products));
+        redBscalc.replace(out, 100.0);
+        aliqipi.replace(out, percipi.num(products));
+        ncm.replace(out, std::string(codncm.view(products)));
+        sitTrib.replace(out, "000");
+        fatorCv.replace(out, 0.0);
+        ean.replace(out, std::string(codbarra.view(products)));
+        iva.replace(out, 0.0);
+        isServ.replace(out, "M");
+        incentivo.replace(out, "N");
+        codapur.replace(out, "00");
+        volume.replace(out, 0.0);
+        difaliqicm.replace(out, 0.0);
+        rdintericm.replace(out, 0.0);
+        tipoprdsrv.replace(out, "1");
+        situacao.replace(out, SITUACAO_PRO(codgru.view(products)));
     }
     if (out.recCount() > 0) {
         ctx.db.select("TMP");

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "accounting_export/export_tables.h"
-#include "accounting_export/field_set.h"
 #include "accounting_export/material_code.h"
 #include "accounting_export/stock_tables.h"
 #include "platform/context/context.h"
+#include "platform/dbf/column.h"
 
 namespace accounting {
 
@@ -68,11 +68,9 @@ double QUANT_IN(Context& ctx, std::string_view productCode, rt::Date firstDay) {
     dbf::Table& items = ctx.db.area(stock::kItemsAlias);
     dbf::Table& headers = ctx.db.area(stock::kHeadersAlias);
     dbf::Table& types = ctx.db.area(stock::kTypesAlias);
-    const FieldSet item(items, {"CODIGO", "SEQUEN", "QUANT"});
-    const FieldSet header(headers, {"DATMOV", "TIPMOV"});
-    const FieldSet type(types, {"TIPOMOV"});
-    enum { CODIGO, SEQUEN, QUANT };
-    enum { DATMOV, TIPMOV };
+    const dbf::Column codigo(items, "CODIGO"), sequen(items, "SEQUEN"), quant(items, "QUANT");
+    const dbf::Column datmov(headers, "DATMOV"), tipmov(headers, "TIPMOV");
+    const dbf::Column tipomov(types, "TIPOMOV");
 
     const unsigned long errorsBefore = ctx.errors.raisedCount();
     const rt::Date bound = firstOfMonth(firstDay);
@@ -80,14 +78,14 @@ double QUANT_IN(Context& ctx, std::string_view productCode, rt::Date firstDay) {
     if (!items.seek(std::string(productCode))) return 0;
     // A product's items are few; a walk that does not move (an error answered with Default) or
     // outlasts the table (a damaged index) stops rather than running on.
-    for (uint32_t visited = 0, last = 0; !items.eof() && item.view(CODIGO) == productCode;) {
-        const bool before = headers.seek(item.key(SEQUEN)) && header.date(DATMOV) < bound;
-        if (before && types.seek(header.key(TIPMOV))) {
+    for (uint32_t visited = 0, last = 0; !items.eof() && codigo.view(items) == productCode;) {
+        const bool before = headers.seek(sequen.value(items)) && datmov.date(headers) < bound;
+        if (before && types.seek(tipmov.value(headers))) {
             // A type field wider than one letter holds "E" or "S" followed by blanks.
-            std::string_view kind = type.view(0);
+            std::string_view kind = tipomov.view(types);
             while (!kind.empty() && kind.back() == ' ') kind.remove_suffix(1);
-            if (kind == "E") quantity += item.num(QUANT);
-            if (kind == "S") quantity -= item.num(QUANT);
+            if (kind == "E") quantity += quant.num(items);
+            if (kind == "S") quantity -= quant.num(items);
         }
         last = items.recNo();
         items.skip();
@@ -109,16 +107,15 @@ void ESTIN(Context& ctx, const ExportState& state) {
     dbf::Table& products = ctx.db.area(stock::kProductsAlias);
     dbf::Table& out = ctx.db.area("TMP");
     products.setOrder(0);  // record order, whatever index file the register has
-    const FieldSet in(products, {"CODIGO", "ULTCUSTO"});
-    enum { CODIGO, ULTCUSTO };
-    const FieldSet line(out, {"FILIAL", "MATERIAL", "QUANT", "VL_UNIT", "VL_TOTAL", "ICMS_ST",
-                              "ICMS_PROP", "POSSE"});
-    enum { FILIAL, MATERIAL, QUANT, VL_UNIT, VL_TOTAL, ICMS_ST, ICMS_PROP, POSSE };
+    const dbf::Column codigo(products, "CODIGO"), ultcusto(products, "ULTCUSTO");
+    const dbf::Column filial(out, "FILIAL"), material(out, "MATERIAL"), quant(out, "QUANT"),
+        vlUnit(out, "VL_UNIT"), vlTotal(out, "VL_TOTAL"), icmsSt(out, "ICMS_ST"),
+        icmsProp(out, "ICMS_PROP"), posse(out, "POSSE");
 
     std::string code;
     for (products.goTop(); !products.eof(); products.skip()) {
         // A register code narrower than the items' is theirs with trailing blanks.
-        code.assign(in.view(CODIGO));
+        code.assign(codigo.view(products));
         code.resize(size_t(itemCodeWidth), ' ');
         // A damaged movement file (an index that did not open, a bad page) fails every seek
         // alike: once is enough to know the quantities cannot be had.
@@ -128,17 +125,17 @@ void ESTIN(Context& ctx, const ExportState& state) {
             refuse(ctx, "As movimentações do estoque (" + std::string(stock::kItems) + ", " +
                             stock::kHeaders + ", " + stock::kTypes +
                             ") não puderam ser lidas: o estoque inicial não pode ser calculado.");
-        const double cost = in.num(ULTCUSTO);
+        const double cost = ultcusto.num(products);
         if (!out.appendBlank()) continue;  // exclusive: only a full disk gets here
-        line.replace(FILIAL, "00");
-        line.replace(MATERIAL, materialCode(code));
-        line.replace(QUANT, quantity);
-        line.replace(VL_UNIT, cost);
+        filial.replace(out, "00");
+        material.replace(out, materialCode(code));
+        quant.replace(out, quantity);
+        vlUnit.replace(out, cost);
         // The value of the quantity as the line holds it, with its six decimals.
-        line.replace(VL_TOTAL, cost * line.num(QUANT));
-        line.replace(ICMS_ST, 0.0);
-        line.replace(ICMS_PROP, 0.0);
-        line.replace(POSSE, 1.0);
+        vlTotal.replace(out, cost * quant.num(out));
+        icmsSt.replace(out, 0.0);
+        icmsProp.replace(out, 0.0);
+        posse.replace(out, 1.0);
     }
     if (out.recCount() > 0) {
         ctx.db.select("TMP");

@@ -24,10 +24,6 @@ rt::Number restoredCode(Context& ctx) {
     return rt::Number::whole(0);
 }
 
-std::string folderForUser(Context& ctx) {
-    return std::string(1, ctx.os.currentDrive()) + ":\\" + ctx.os.currentDirNoDrive() + "\\MMQ";
-}
-
 }  // namespace
 
 std::optional<std::string> CRIARDBFMMQ(Context& ctx) {
@@ -59,8 +55,8 @@ std::optional<std::string> CRIARDBFMMQ(Context& ctx) {
     if (!ctx.os.dirExists(folder) && !ctx.os.makeDir(folder)) {
         // Nothing could be written there: the export ends here instead of failing at every
         // table and text file after it.
-        ctx.ui.msgStop("Não foi possível criar a pasta " + folderForUser(ctx) + "." + "\r\n" +
-                           "A exportação foi interrompida.",
+        ctx.ui.msgStop("Não foi possível criar a pasta " + ctx.os.currentDirFull() + "\\MMQ." +
+                           "\r\n" + "A exportação foi interrompida.",
                        "Atenção");
         return std::nullopt;
     }

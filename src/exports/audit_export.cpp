@@ -42,7 +42,7 @@ void KORVALIS(Context& ctx) {
         return;
     }
     writeLeiame(ctx);
-    for (const StepSpec& spec : audit_steps::all()) AuditStep(ctx, period).run(spec);
+    for (const StepPlan& plan : audit_steps::all()) AuditStep(ctx, period).run(plan);
 }
 
 }  // namespace exports

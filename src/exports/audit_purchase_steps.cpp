@@ -19,21 +19,21 @@ const char* const kPending = "PENDENTE";
 
 // The fields of one quotation slot, looked up once.
 struct Slot {
-    Column code, name, quantity, unit, supplier, ipi, icms, ordered;
-    std::array<Column, kQuotedPrices> prices;
+    dbf::Column code, name, quantity, unit, supplier, ipi, icms, ordered;
+    std::array<dbf::Column, kQuotedPrices> prices;
 };
 
 Slot slotOf(const dbf::Table& q, int k) {
-    return Slot{Column(q, slotField("CODPRO", k)),
-                Column(q, slotField("NOMEPRO", k)),
-                Column(q, slotField("QUANT", k)),
-                Column(q, slotField("UNIDADE", k)),
-                Column(q, slotField("CODFOR", k)),
-                Column(q, slotField("PERCIPI", k)),
-                Column(q, slotField("PERCICMS", k)),
-                Column(q, slotField("PEDIDOOK", k)),
-                {Column(q, slotPriceField(k, 1)), Column(q, slotPriceField(k, 2)),
-                 Column(q, slotPriceField(k, 3)), Column(q, slotPriceField(k, 4))}};
+    return Slot{dbf::Column(q, slotField("CODPRO", k)),
+                dbf::Column(q, slotField("NOMEPRO", k)),
+                dbf::Column(q, slotField("QUANT", k)),
+                dbf::Column(q, slotField("UNIDADE", k)),
+                dbf::Column(q, slotField("CODFOR", k)),
+                dbf::Column(q, slotField("PERCIPI", k)),
+                dbf::Column(q, slotField("PERCICMS", k)),
+                dbf::Column(q, slotField("PEDIDOOK", k)),
+                {dbf::Column(q, slotPriceField(k, 1)), dbf::Column(q, slotPriceField(k, 2)),
+                 dbf::Column(q, slotPriceField(k, 3)), dbf::Column(q, slotPriceField(k, 4))}};
 }
 
 // The purchase steps' sources: the terms and the supplier register are required (and
@@ -70,33 +70,33 @@ class OrderItemRow {
     AuditStep& step_;
     dbf::Table &out_, &header_, &items_, &products_;
     std::vector<FieldCopy> fromHeader_, fromItem_;
-    Column codpro_, unidade_, productUnit_;
+    dbf::Column codpro_, unidade_, productUnit_;
 };
 
 // The items of an order: those whose NUMERO equals the header's.
 ItemWalk orderItems(AuditStep& step, dbf::Table& items) {
-    return ItemWalk(step, items, [numero = Column(items, "NUMERO")](const dbf::Table& t) {
+    return ItemWalk(step, items, [numero = dbf::Column(items, "NUMERO")](const dbf::Table& t) {
         return numero.value(t);
     });
 }
 
 }  // namespace
 
-StepSpec quotations() {
-    StepSpec spec;
-    spec.notice = audit::kNoticeQuotations;
-    spec.table = "CADCOT";
-    spec.fields = &audit::kCadcot;
-    spec.sources = {".\\STK\\CADPRO", ".\\APY\\CADFOR", ".\\STK\\CADCOT"};
-    spec.bind = [](AuditStep& step) {
+StepPlan quotations() {
+    StepPlan plan;
+    plan.notice = audit::kNoticeQuotations;
+    plan.table = "CADCOT";
+    plan.fields = &audit::kCadcot;
+    plan.sources = {".\\STK\\CADPRO", ".\\APY\\CADFOR", ".\\STK\\CADCOT"};
+    plan.bind = [](AuditStep& step) {
         dbf::Table& out = step.output();
         dbf::Table& q = step.source("CADCOT");
         dbf::Table& suppliers = step.source("CADFOR");
         std::vector<Slot> slots;
         for (int k = 1; k <= kQuotationSlots; ++k) slots.push_back(slotOf(q, k));
-        const Column numero(q, "NUMERO"), data(q, "DATA"), condpag(q, "CONDPAG"),
+        const dbf::Column numero(q, "NUMERO"), data(q, "DATA"), condpag(q, "CONDPAG"),
             transpor(q, "TRANSPOR"), supplierName(suppliers, "NOME");
-        const Column numcota(out, "NUMCOTA"), datacota(out, "DATACOTA"), codmat(out, "CODMAT"),
+        const dbf::Column numcota(out, "NUMCOTA"), datacota(out, "DATACOTA"), codmat(out, "CODMAT"),
             descmat(out, "DESCMAT"), quant(out, "QUANT"), unidade(out, "UNIDADE"),
             codfor(out, "CODFOR"), descfor(out, "DESCFOR"), preunit(out, "PREUNIT"),
             condpagOut(out, "CONDPAG"), tipofrete(out, "TIPOFRETE"), valipi(out, "VALIPI"),
@@ -129,16 +129,16 @@ StepSpec quotations() {
         };
         return StepWork{dateInPeriod(q, "DATA", step.period()), record};
     };
-    return spec;
+    return plan;
 }
 
-StepSpec orders() {
-    StepSpec spec;
-    spec.notice = audit::kNoticeOrders;
-    spec.table = "CADPED";
-    spec.fields = &audit::kCadped;
-    spec.sources = kPurchaseSources;
-    spec.bind = [](AuditStep& step) {
+StepPlan orders() {
+    StepPlan plan;
+    plan.notice = audit::kNoticeOrders;
+    plan.table = "CADPED";
+    plan.fields = &audit::kCadped;
+    plan.sources = kPurchaseSources;
+    plan.bind = [](AuditStep& step) {
         const OrderItemRow row(step,
                                {{"NUMPED", "NUMERO"},
                                 {"DATAPED", "DATEMI"},
@@ -149,8 +149,8 @@ StepSpec orders() {
                                 {"VALFRETE", "VALFRE"}},
                                {{"CODITEM", "CODPRO"}, {"QUANT", "QUANT"}, {"PREUNIT", "PRECO"}});
         dbf::Table& header = step.source("CADPF1");
-        const Column status(step.output(), "STATUS");
-        const Column numero(header, "NUMERO"), baixado(header, "BAIXADO");
+        const dbf::Column status(step.output(), "STATUS");
+        const dbf::Column numero(header, "NUMERO"), baixado(header, "BAIXADO");
         const ItemWalk walk = orderItems(step, step.source("CADPF2"));
         auto record = [=, &step, &header] {
             walk.forEach(numero.value(header), [&] {
@@ -160,16 +160,16 @@ StepSpec orders() {
         };
         return StepWork{dateInPeriod(header, "DATEMI", step.period()), record};
     };
-    return spec;
+    return plan;
 }
 
-StepSpec incoming() {
-    StepSpec spec;
-    spec.notice = audit::kNoticeIncoming;
-    spec.table = "CADNFE";
-    spec.fields = &audit::kCadnfe;
-    spec.sources = kPurchaseSources;
-    spec.bind = [](AuditStep& step) {
+StepPlan incoming() {
+    StepPlan plan;
+    plan.notice = audit::kNoticeIncoming;
+    plan.table = "CADNFE";
+    plan.fields = &audit::kCadnfe;
+    plan.sources = kPurchaseSources;
+    plan.bind = [](AuditStep& step) {
         const OrderItemRow row(step,
                                {{"NUMNOTA", "NUM_NF"},
                                 {"CODFOR", "CODFOR"},
@@ -182,9 +182,9 @@ StepSpec incoming() {
         dbf::Table& out = step.output();
         dbf::Table& header = step.source("CADPF1");
         dbf::Table& items = step.source("CADPF2");
-        const Column cancelada(out, "CANCELADA"), totalnota(out, "TOTALNOTA");
-        const Column numero(header, "NUMERO"), numNf(header, "NUM_NF");
-        const Column preco(items, "PRECO"), qtdbai(items, "QTDBAI");
+        const dbf::Column cancelada(out, "CANCELADA"), totalnota(out, "TOTALNOTA");
+        const dbf::Column numero(header, "NUMERO"), numNf(header, "NUM_NF");
+        const dbf::Column preco(items, "PRECO"), qtdbai(items, "QTDBAI");
         const ItemWalk walk = orderItems(step, items);
         auto record = [=, &out, &header, &items] {
             const dbf::KeyValue order = numero.value(header);
@@ -208,7 +208,7 @@ StepSpec incoming() {
         };
         return StepWork{invoiced, record};
     };
-    return spec;
+    return plan;
 }
 
 }  // namespace exports::audit_steps

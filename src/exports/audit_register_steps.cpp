@@ -4,6 +4,7 @@
 #include "audit_steps.h"
 #include "audit_values.h"
 #include "platform/dbf/table.h"
+#include "platform/runtime/code_page.h"
 
 namespace exports::audit_steps {
 
@@ -15,10 +16,10 @@ const char* const kInactive = "INATIVO";
 // The area code and the number, each trimmed, joined by one blank, and trimmed again: an
 // empty area code leaves the number alone, an empty number the area code.
 std::string joinPhone(std::string_view areaCode, std::string_view number) {
-    std::string joined(trimBlanks(areaCode));
+    std::string joined(rt::trimView(areaCode));
     joined += ' ';
-    joined += trimBlanks(number);
-    return std::string(trimBlanks(joined));
+    joined += rt::trimView(number);
+    return std::string(rt::trimView(joined));
 }
 
 // A code as stored (its trailing blanks kept), a hyphen and a name as stored.
@@ -31,14 +32,14 @@ std::string codeAndName(std::string_view code, std::string_view name) {
 
 }  // namespace
 
-StepSpec suppliers() {
-    StepSpec spec;
-    spec.notice = audit::kNoticeSuppliers;
-    spec.table = "CADFOR";
-    spec.fields = &audit::kCadfor;
-    spec.sources = {".\\APY\\CADFOR"};
-    spec.order = 2;
-    spec.bind = [](AuditStep& step) {
+StepPlan suppliers() {
+    StepPlan plan;
+    plan.notice = audit::kNoticeSuppliers;
+    plan.table = "CADFOR";
+    plan.fields = &audit::kCadfor;
+    plan.sources = {".\\APY\\CADFOR"};
+    plan.order = 2;
+    plan.bind = [](AuditStep& step) {
         dbf::Table& out = step.output();
         dbf::Table& in = step.source("CADFOR");
         const std::vector<FieldCopy> copies = fieldCopies(out, in,
@@ -56,24 +57,24 @@ StepSpec suppliers() {
                                                            {"CEP", "CEP"},
                                                            {"FONE", "FONE"},
                                                            {"FAX", "FAX"}});
-        const Column status(out, "STATUS");
+        const dbf::Column status(out, "STATUS");
         return StepWork{{}, [&step, &out, &in, copies, status] {
                             step.append();
                             copyFields(out, in, copies);
                             status.replace(out, kActive);
                         }};
     };
-    return spec;
+    return plan;
 }
 
-StepSpec clients() {
-    StepSpec spec;
-    spec.notice = audit::kNoticeClients;
-    spec.table = "CADCLI";
-    spec.fields = &audit::kCadcli;
-    spec.sources = {".\\ARC\\CADCLI"};
-    spec.order = 2;
-    spec.bind = [](AuditStep& step) {
+StepPlan clients() {
+    StepPlan plan;
+    plan.notice = audit::kNoticeClients;
+    plan.table = "CADCLI";
+    plan.fields = &audit::kCadcli;
+    plan.sources = {".\\ARC\\CADCLI"};
+    plan.order = 2;
+    plan.bind = [](AuditStep& step) {
         dbf::Table& out = step.output();
         dbf::Table& in = step.source("CADCLI");
         const std::vector<FieldCopy> copies = fieldCopies(out, in,
@@ -87,8 +88,8 @@ StepSpec clients() {
                                                            {"CIDADE", "CIDADE"},
                                                            {"ESTADO", "ESTADO"},
                                                            {"CEP", "CEP"}});
-        const Column fone(out, "FONE"), fax(out, "FAX"), status(out, "STATUS");
-        const Column dddFone(in, "DDDFONE"), foneIn(in, "FONE"), dddFax(in, "DDDFAX"),
+        const dbf::Column fone(out, "FONE"), fax(out, "FAX"), status(out, "STATUS");
+        const dbf::Column dddFone(in, "DDDFONE"), foneIn(in, "FONE"), dddFax(in, "DDDFAX"),
             faxIn(in, "FAX"), bloqueio(in, "BLOQUEIO");
         return StepWork{{}, [=, &step, &out, &in] {
                             step.append();
@@ -99,26 +100,26 @@ StepSpec clients() {
                             status.replace(out, bloqueio.view(in) == "S" ? kInactive : kActive);
                         }};
     };
-    return spec;
+    return plan;
 }
 
-StepSpec items() {
-    StepSpec spec;
-    spec.notice = audit::kNoticeItems;
-    spec.table = "CADITE";
-    spec.fields = &audit::kCadite;
-    spec.sources = {".\\STK\\CADGRU", ".\\APY\\CADFOR", ".\\STK\\CADPRO"};
-    spec.order = 2;
-    spec.bind = [](AuditStep& step) {
+StepPlan items() {
+    StepPlan plan;
+    plan.notice = audit::kNoticeItems;
+    plan.table = "CADITE";
+    plan.fields = &audit::kCadite;
+    plan.sources = {".\\STK\\CADGRU", ".\\APY\\CADFOR", ".\\STK\\CADPRO"};
+    plan.order = 2;
+    plan.bind = [](AuditStep& step) {
         dbf::Table& out = step.output();
         dbf::Table& item = step.source("CADPRO");
         dbf::Table& groups = step.source("CADGRU");
         dbf::Table& suppliers = step.source("CADFOR");
         const std::vector<FieldCopy> copies = fieldCopies(
             out, item, {{"CODIGO", "CODIGO"}, {"DESCRICAO", "DESCRICAO"}, {"UNIDADE", "UNIDADE"}});
-        const Column fornec(out, "FORNEC"), grupo(out, "GRUPO"), status(out, "STATUS");
-        const Column codfor(item, "CODFOR"), codgru(item, "CODGRU");
-        const Column supplierName(suppliers, "NOME"), groupName(groups, "DESCRICAO");
+        const dbf::Column fornec(out, "FORNEC"), grupo(out, "GRUPO"), status(out, "STATUS");
+        const dbf::Column codfor(item, "CODFOR"), codgru(item, "CODGRU");
+        const dbf::Column supplierName(suppliers, "NOME"), groupName(groups, "DESCRICAO");
         return StepWork{
             {}, [=, &step, &out, &item, &groups, &suppliers] {
                 step.seek(suppliers, codfor.value(item));
@@ -131,7 +132,7 @@ StepSpec items() {
                 status.replace(out, kActive);
             }};
     };
-    return spec;
+    return plan;
 }
 
 }  // namespace exports::audit_steps

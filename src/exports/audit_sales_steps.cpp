@@ -14,7 +14,7 @@ namespace exports::audit_steps {
 namespace {
 
 // An invoice's key in its items' bag: number and series joined at their full widths.
-dbf::KeyValue invoiceKey(const Column& numero, const Column& serie, const dbf::Table& t) {
+dbf::KeyValue invoiceKey(const dbf::Column& numero, const dbf::Column& serie, const dbf::Table& t) {
     std::string key(numero.view(t));
     key += serie.view(t);
     return key;
@@ -22,16 +22,16 @@ dbf::KeyValue invoiceKey(const Column& numero, const Column& serie, const dbf::T
 
 }  // namespace
 
-StepSpec outgoing() {
-    StepSpec spec;
-    spec.notice = audit::kNoticeOutgoing;
-    spec.table = "CADNFS";
-    spec.fields = &audit::kCadnfs;
+StepPlan outgoing() {
+    StepPlan plan;
+    plan.notice = audit::kNoticeOutgoing;
+    plan.table = "CADNFS";
+    plan.fields = &audit::kCadnfs;
     // The client register and the series are required (and opened) though nothing of them is
     // written; the terms and the items are open before the headers, which drive.
-    spec.sources = {".\\BIL\\CADPRA", ".\\ARC\\CADCLI", ".\\BIL\\CADSER", ".\\BIL\\CADNF2",
+    plan.sources = {".\\BIL\\CADPRA", ".\\ARC\\CADCLI", ".\\BIL\\CADSER", ".\\BIL\\CADNF2",
                     ".\\BIL\\CADNF1"};
-    spec.bind = [](AuditStep& step) {
+    plan.bind = [](AuditStep& step) {
         dbf::Table& out = step.output();
         dbf::Table& header = step.source("CADNF1");
         dbf::Table& items = step.source("CADNF2");
@@ -44,10 +44,11 @@ StepSpec outgoing() {
                                                                {"DATAVEN", "DATVEN"}});
         const std::vector<FieldCopy> fromItem = fieldCopies(
             out, items, {{"CODITEM", "CODPRO"}, {"QUANT", "QUANT"}, {"PREUNIT", "PRECO"}});
-        const Column prazopag(out, "PRAZOPAG"), totalitem(out, "TOTALITEM");
-        const Column numero(header, "NUMERO"), serie(header, "SERIE"), codpra(header, "CODPRA");
-        const Column itemNumero(items, "NUMERO"), itemSerie(items, "SERIE"), quant(items, "QUANT"),
-            preco(items, "PRECO");
+        const dbf::Column prazopag(out, "PRAZOPAG"), totalitem(out, "TOTALITEM");
+        const dbf::Column numero(header, "NUMERO"), serie(header, "SERIE"),
+            codpra(header, "CODPRA");
+        const dbf::Column itemNumero(items, "NUMERO"), itemSerie(items, "SERIE"),
+            quant(items, "QUANT"), preco(items, "PRECO");
         const PaymentTerms paymentTerms(terms);
         const ItemWalk walk(step, items, [itemNumero, itemSerie](const dbf::Table& t) {
             return invoiceKey(itemNumero, itemSerie, t);
@@ -68,17 +69,17 @@ StepSpec outgoing() {
         };
         return StepWork{dateInPeriod(header, "DATEMI", step.period()), record};
     };
-    return spec;
+    return plan;
 }
 
-StepSpec openReceivables() {
-    StepSpec spec;
-    spec.notice = audit::kNoticeOpenReceivables;
-    spec.table = "CADTR1";
-    spec.fields = &audit::kCadtr1;
-    spec.sources = {".\\ARC\\CADDOC", ".\\ARC\\CADTTR"};
-    spec.order = 7;
-    spec.bind = [](AuditStep& step) {
+StepPlan openReceivables() {
+    StepPlan plan;
+    plan.notice = audit::kNoticeOpenReceivables;
+    plan.table = "CADTR1";
+    plan.fields = &audit::kCadtr1;
+    plan.sources = {".\\ARC\\CADDOC", ".\\ARC\\CADTTR"};
+    plan.order = 7;
+    plan.bind = [](AuditStep& step) {
         dbf::Table& out = step.output();
         dbf::Table& titles = step.source("CADTTR");
         dbf::Table& types = step.source("CADDOC");
@@ -90,8 +91,8 @@ StepSpec openReceivables() {
                                                            {"VALORI", "VALOR"},
                                                            {"VALPAG", "VALPAGO"},
                                                            {"VALSAL", "SALDO"}});
-        const Column tipodoc(out, "TIPODOC"), parcela(out, "PARCELA");
-        const Column tipdoc(titles, "TIPDOC"), descricao(types, "DESCRICAO");
+        const dbf::Column tipodoc(out, "TIPODOC"), parcela(out, "PARCELA");
+        const dbf::Column tipdoc(titles, "TIPDOC"), descricao(types, "DESCRICAO");
         auto record = [=, &step, &out, &titles, &types] {
             step.seek(types, tipdoc.value(titles));
             step.append();
@@ -101,17 +102,17 @@ StepSpec openReceivables() {
         };
         return StepWork{dateInPeriodAndPositive(titles, "DATVEN", "SALDO", step.period()), record};
     };
-    return spec;
+    return plan;
 }
 
-StepSpec received() {
-    StepSpec spec;
-    spec.notice = audit::kNoticeReceived;
-    spec.table = "CADTR2";
-    spec.fields = &audit::kCadtr2;
-    spec.sources = {".\\ARC\\CADDOC", ".\\ARC\\CADTTR"};
-    spec.order = 7;
-    spec.bind = [](AuditStep& step) {
+StepPlan received() {
+    StepPlan plan;
+    plan.notice = audit::kNoticeReceived;
+    plan.table = "CADTR2";
+    plan.fields = &audit::kCadtr2;
+    plan.sources = {".\\ARC\\CADDOC", ".\\ARC\\CADTTR"};
+    plan.order = 7;
+    plan.bind = [](AuditStep& step) {
         dbf::Table& out = step.output();
         dbf::Table& titles = step.source("CADTTR");
         const std::vector<FieldCopy> copies = fieldCopies(out, titles,
@@ -123,7 +124,7 @@ StepSpec received() {
                                                            {"VALJUR", "VALJURO"},
                                                            {"VALDES", "VALDESC"},
                                                            {"VALREC", "VALPAGO"}});
-        const Column parcela(out, "PARCELA");
+        const dbf::Column parcela(out, "PARCELA");
         auto record = [=, &step, &out, &titles] {
             step.append();
             copyFields(out, titles, copies);
@@ -132,7 +133,7 @@ StepSpec received() {
         return StepWork{dateInPeriodAndPositive(titles, "DATBAI", "VALPAGO", step.period()),
                         record};
     };
-    return spec;
+    return plan;
 }
 
 namespace {
@@ -145,7 +146,8 @@ StepWork payableTitles(AuditStep& step, const std::string& dateField,
     dbf::Table& titles = step.source("CADTTP");
     dbf::Table& types = step.source("CADDOC");
     const std::vector<FieldCopy> copies = fieldCopies(out, titles, names);
-    const Column tipodoc(out, "TIPODOC"), tipdoc(titles, "TIPDOC"), descricao(types, "DESCRICAO");
+    const dbf::Column tipodoc(out, "TIPODOC"), tipdoc(titles, "TIPDOC"),
+        descricao(types, "DESCRICAO");
     auto record = [=, &step, &out, &titles, &types] {
         step.seek(types, tipdoc.value(titles));
         step.append();
@@ -157,14 +159,14 @@ StepWork payableTitles(AuditStep& step, const std::string& dateField,
 
 }  // namespace
 
-StepSpec openPayables() {
-    StepSpec spec;
-    spec.notice = audit::kNoticeOpenPayables;
-    spec.table = "CADTP1";
-    spec.fields = &audit::kCadtp1;
-    spec.sources = {".\\APY\\CADDOC", ".\\APY\\CADTTP"};
-    spec.order = 6;  // not 7 as the titles paid
-    spec.bind = [](AuditStep& step) {
+StepPlan openPayables() {
+    StepPlan plan;
+    plan.notice = audit::kNoticeOpenPayables;
+    plan.table = "CADTP1";
+    plan.fields = &audit::kCadtp1;
+    plan.sources = {".\\APY\\CADDOC", ".\\APY\\CADTTP"};
+    plan.order = 6;  // not 7 as the titles paid
+    plan.bind = [](AuditStep& step) {
         return payableTitles(step, "DATVEN", "SALDO",
                              {{"NUMDUP", "NUMTIT"},
                               {"CODFOR", "CODFOR"},
@@ -173,17 +175,17 @@ StepSpec openPayables() {
                               {"DATAVEN", "DATVEN"},
                               {"VALOR", "VALOR"}});
     };
-    return spec;
+    return plan;
 }
 
-StepSpec paid() {
-    StepSpec spec;
-    spec.notice = audit::kNoticePaid;
-    spec.table = "CADTP2";
-    spec.fields = &audit::kCadtp2;
-    spec.sources = {".\\APY\\CADDOC", ".\\APY\\CADTTP"};
-    spec.order = 7;
-    spec.bind = [](AuditStep& step) {
+StepPlan paid() {
+    StepPlan plan;
+    plan.notice = audit::kNoticePaid;
+    plan.table = "CADTP2";
+    plan.fields = &audit::kCadtp2;
+    plan.sources = {".\\APY\\CADDOC", ".\\APY\\CADTTP"};
+    plan.order = 7;
+    plan.bind = [](AuditStep& step) {
         return payableTitles(step, "DATBAI", "VALPAGO",
                              {{"NUMDOC", "NUMTIT"},
                               {"CODFOR", "CODFOR"},
@@ -195,7 +197,7 @@ StepSpec paid() {
                               {"VALDES", "VALDESC"},
                               {"VALPAG", "VALPAGO"}});
     };
-    return spec;
+    return plan;
 }
 
 }  // namespace exports::audit_steps

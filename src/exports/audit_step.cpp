@@ -30,20 +30,20 @@ std::string baseName(const std::string& path) {
 
 }  // namespace
 
-void AuditStep::run(const StepSpec& spec) {
-    notice(spec.notice);
+void AuditStep::run(const StepPlan& plan) {
+    notice(plan.notice);
 
-    const std::string outPath = std::string(audit::kFolder) + "\\" + spec.table + ".DBF";
-    ctx_.db.create(outPath, *spec.fields);
-    output_ = ctx_.db.use(outPath, "K" + spec.table, true);
+    const std::string outPath = std::string(audit::kFolder) + "\\" + plan.table + ".DBF";
+    ctx_.db.create(outPath, *plan.fields);
+    output_ = ctx_.db.use(outPath, "K" + plan.table, true);
     if (!output_) {
         if (ctx_.db.netErr()) refusedOpen(ctx_, outPath);
         ctx_.db.closeAll();  // the engine reported why; nothing can be written
         return;
     }
     try {
-        if (requiredFilesPresent(spec) && openSources(spec))
-            walk(spec, ctx_.db.area(baseName(spec.sources.back())));
+        if (requiredFilesPresent(plan) && openSources(plan))
+            walk(plan, ctx_.db.area(baseName(plan.sources.back())));
     } catch (const StepEnded&) {
         // Reported through the error handler already; the table keeps what was written.
     }
@@ -57,15 +57,15 @@ void AuditStep::notice(std::string_view text) {
                        [] { rt::sleeper().sleep(std::chrono::seconds(1)); });
 }
 
-bool AuditStep::requiredFilesPresent(const StepSpec& spec) const {
-    for (const std::string& source : spec.sources)
+bool AuditStep::requiredFilesPresent(const StepPlan& plan) const {
+    for (const std::string& source : plan.sources)
         if (!ctx_.os.fileExists(source + ".DBF") || !ctx_.os.fileExists(source + ".CDX"))
             return false;
     return true;
 }
 
-bool AuditStep::openSources(const StepSpec& spec) {
-    for (const std::string& source : spec.sources) {
+bool AuditStep::openSources(const StepPlan& plan) {
+    for (const std::string& source : plan.sources) {
         const unsigned long before = ctx_.errors.raisedCount();
         dbf::Table* table = ctx_.db.use(source + ".DBF", baseName(source));
         if (!table) {
@@ -82,11 +82,11 @@ bool AuditStep::openSources(const StepSpec& spec) {
     return true;
 }
 
-void AuditStep::walk(const StepSpec& spec, dbf::Table& driving) {
+void AuditStep::walk(const StepPlan& plan, dbf::Table& driving) {
     const unsigned long before = ctx_.errors.raisedCount();
-    if (spec.order != 0) driving.setOrder(spec.order);
+    if (plan.order != 0) driving.setOrder(plan.order);
     endOnError(before);
-    const StepWork work = spec.bind(*this);
+    const StepWork work = plan.bind(*this);
     if (work.filter) driving.setFilter(work.filter);
     driving.goTop();
     endOnError(before);

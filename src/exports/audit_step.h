@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "column.h"
+#include "platform/dbf/column.h"
 #include "platform/dbf/field_def.h"
 #include "platform/dbf/key_value.h"
 #include "platform/dbf/table.h"
@@ -42,7 +42,9 @@ struct StepWork {
     std::function<void()> record;
 };
 
-struct StepSpec {
+// One step as the export runs it: its notice, its output table and layout, its sources and the
+// work it binds once they are open.
+struct StepPlan {
     std::string_view notice;
     std::string table;  // the output's base name, e.g. "CADFOR"
     const std::vector<dbf::FieldDef>* fields = nullptr;
@@ -58,7 +60,7 @@ class AuditStep {
   public:
     AuditStep(Context& ctx, const AuditPeriod& period) : ctx_(ctx), period_(period) {}
 
-    void run(const StepSpec& spec);
+    void run(const StepPlan& plan);
 
     // For the steps' record work.
     const AuditPeriod& period() const { return period_; }
@@ -72,9 +74,9 @@ class AuditStep {
 
   private:
     void notice(std::string_view text);
-    bool requiredFilesPresent(const StepSpec& spec) const;
-    bool openSources(const StepSpec& spec);
-    void walk(const StepSpec& spec, dbf::Table& driving);
+    bool requiredFilesPresent(const StepPlan& plan) const;
+    bool openSources(const StepPlan& plan);
+    void walk(const StepPlan& plan, dbf::Table& driving);
     // After a navigation step: ends the step when the error handler was called meanwhile.
     void endOnError(unsigned long raisedBefore) const;
 

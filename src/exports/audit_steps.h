@@ -8,19 +8,19 @@
 
 namespace exports::audit_steps {
 
-StepSpec suppliers();        // 1: CADFOR
-StepSpec clients();          // 2: CADCLI
-StepSpec items();            // 3: CADITE
-StepSpec quotations();       // 4: CADCOT
-StepSpec orders();           // 5: CADPED
-StepSpec incoming();         // 6: CADNFE
-StepSpec outgoing();         // 7: CADNFS
-StepSpec openReceivables();  // 8: CADTR1
-StepSpec received();         // 9: CADTR2
-StepSpec openPayables();     // 10: CADTP1
-StepSpec paid();             // 11: CADTP2
+StepPlan suppliers();        // 1: CADFOR
+StepPlan clients();          // 2: CADCLI
+StepPlan items();            // 3: CADITE
+StepPlan quotations();       // 4: CADCOT
+StepPlan orders();           // 5: CADPED
+StepPlan incoming();         // 6: CADNFE
+StepPlan outgoing();         // 7: CADNFS
+StepPlan openReceivables();  // 8: CADTR1
+StepPlan received();         // 9: CADTR2
+StepPlan openPayables();     // 10: CADTP1
+StepPlan paid();             // 11: CADTP2
 
-inline std::vector<StepSpec> all() {
+inline std::vector<StepPlan> all() {
     return {suppliers(), clients(),         items(),    quotations(),   orders(), incoming(),
             outgoing(),  openReceivables(), received(), openPayables(), paid()};
 }

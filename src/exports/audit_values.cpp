@@ -4,6 +4,7 @@
 
 #include "platform/dbf/number_format.h"
 #include "platform/dbf/table.h"
+#include "platform/runtime/code_page.h"
 
 namespace exports {
 
@@ -11,7 +12,8 @@ std::vector<FieldCopy> fieldCopies(
     const dbf::Table& out, const dbf::Table& in,
     std::initializer_list<std::pair<const char*, const char*>> names) {
     std::vector<FieldCopy> copies;
-    for (const auto& [to, from] : names) copies.push_back({Column(out, to), Column(in, from)});
+    for (const auto& [to, from] : names)
+        copies.push_back({dbf::Column(out, to), dbf::Column(in, from)});
     return copies;
 }
 
@@ -19,11 +21,12 @@ void copyFields(dbf::Table& out, const dbf::Table& in, const std::vector<FieldCo
     for (const FieldCopy& copy : copies) copyField(out, copy.to, in, copy.from);
 }
 
-double numberOf(const Column& field, const dbf::Table& table) {
+double numberOf(const dbf::Column& field, const dbf::Table& table) {
     return field.type() == 'C' ? dbf::parseNumber(field.view(table)) : field.num(table);
 }
 
-void copyField(dbf::Table& out, const Column& to, const dbf::Table& from, const Column& field) {
+void copyField(dbf::Table& out, const dbf::Column& to, const dbf::Table& from,
+               const dbf::Column& field) {
     switch (to.type()) {
         case 'N':
             to.replace(out, numberOf(field, from));
@@ -39,14 +42,8 @@ void copyField(dbf::Table& out, const Column& to, const dbf::Table& from, const 
     }
 }
 
-std::string_view trimBlanks(std::string_view text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 bool isEmptyValue(const dbf::KeyValue& value) {
-    if (const auto* text = std::get_if<std::string>(&value)) return trimBlanks(*text).empty();
+    if (const auto* text = std::get_if<std::string>(&value)) return rt::trimView(*text).empty();
     if (const auto* number = std::get_if<double>(&value)) return *number == 0;
     if (const auto* date = std::get_if<rt::Date>(&value)) return date->empty();
     return !std::get<bool>(value);
@@ -55,7 +52,7 @@ bool isEmptyValue(const dbf::KeyValue& value) {
 std::function<bool(const dbf::Table&)> dateInPeriod(const dbf::Table& table,
                                                     const std::string& dateField,
                                                     const AuditPeriod& period) {
-    return [date = Column(table, dateField), period](const dbf::Table& t) {
+    return [date = dbf::Column(table, dateField), period](const dbf::Table& t) {
         return period.contains(date.date(t));
     };
 }
@@ -64,7 +61,7 @@ std::function<bool(const dbf::Table&)> dateInPeriodAndPositive(const dbf::Table&
                                                                const std::string& dateField,
                                                                const std::string& amountField,
                                                                const AuditPeriod& period) {
-    return [date = Column(table, dateField), amount = Column(table, amountField), period](
+    return [date = dbf::Column(table, dateField), amount = dbf::Column(table, amountField), period](
                const dbf::Table& t) { return period.contains(date.date(t)) && amount.num(t) > 0; };
 }
 

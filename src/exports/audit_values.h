@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "audit_step.h"
-#include "column.h"
+#include "platform/dbf/column.h"
 #include "platform/dbf/key_value.h"
 
 namespace exports {
 
 // One output field and the source field it takes.
 struct FieldCopy {
-    Column to, from;
+    dbf::Column to, from;
 };
 // The pairs (output field, source field) of a mapping, looked up once.
 std::vector<FieldCopy> fieldCopies(
@@ -25,15 +25,14 @@ std::vector<FieldCopy> fieldCopies(
 void copyFields(dbf::Table& out, const dbf::Table& in, const std::vector<FieldCopy>& copies);
 
 // A field's value as a number: a character field's text read as one.
-double numberOf(const Column& field, const dbf::Table& table);
+double numberOf(const dbf::Column& field, const dbf::Table& table);
 
 // Assigns a source field to an output field by the output's type: character fields take the
 // source's bytes at full width (cut or padded by the assignment), numbers and dates their
 // value.
-void copyField(dbf::Table& out, const Column& to, const dbf::Table& from, const Column& field);
+void copyField(dbf::Table& out, const dbf::Column& to, const dbf::Table& from,
+               const dbf::Column& field);
 
-// `text` without leading and trailing blanks.
-std::string_view trimBlanks(std::string_view text);
 // Empty as the module programs mean it: a text of blanks only, 0, the empty date, false.
 bool isEmptyValue(const dbf::KeyValue& value);
 

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "client_text_layouts.h"
-#include "column.h"
 #include "platform/context/context.h"
+#include "platform/dbf/column.h"
 #include "platform/runtime/code_page.h"
 #include "shared/temp_file.h"
 
@@ -109,7 +109,7 @@ void ClientTextExport::openSources() {
     for (const char* alias : {"CADTTP", "CADTTR"}) {
         dbf::Table& titles = ctx_.db.area(alias);
         // The filter runs for every title: the field's position is looked up here, once.
-        auto inPeriod = [date = Column(titles, dateField), first = first_,
+        auto inPeriod = [date = dbf::Column(titles, dateField), first = first_,
                          last = last_](const dbf::Table& t) {
             const rt::Date d = date.date(t);
             return !d.empty() && first <= d && d <= last;
@@ -178,10 +178,10 @@ void ClientTextExport::writePayables() {
     openSources();
     dbf::Table& titles = ctx_.db.area("CADTTP");
     dbf::Table& suppliers = ctx_.db.area("CADFOR");
-    const Column codfor(titles, name::CODFOR), datven(titles, name::DATVEN),
+    const dbf::Column codfor(titles, name::CODFOR), datven(titles, name::DATVEN),
         valor(titles, name::VALOR), numtit(titles, name::NUMTIT), datemi(titles, name::DATEMI);
-    const Column nome(suppliers, name::NOME);
-    const Column e2Num(work, name::E2_NUM), e2Fornece(work, name::E2_FORNECE),
+    const dbf::Column nome(suppliers, name::NOME);
+    const dbf::Column e2Num(work, name::E2_NUM), e2Fornece(work, name::E2_FORNECE),
         e2Nomfor(work, name::E2_NOMFOR), e2Emissao(work, name::E2_EMISSAO),
         e2Vencto(work, name::E2_VENCTO), e2Vencrea(work, name::E2_VENCREA),
         e2Valor(work, name::E2_VALOR), e2Vlcruz(work, name::E2_VLCRUZ),
@@ -213,10 +213,10 @@ void ClientTextExport::writeReceivables() {
     dbf::Table& work = createWorkTable(layout::kReceivables);
     dbf::Table& titles = ctx_.db.area("CADTTR");
     dbf::Table& clients = ctx_.db.area("CADCLI");
-    const Column codcli(titles, name::CODCLI), datven(titles, name::DATVEN),
+    const dbf::Column codcli(titles, name::CODCLI), datven(titles, name::DATVEN),
         valor(titles, name::VALOR), numtit(titles, name::NUMTIT), datemi(titles, name::DATEMI);
-    const Column nome(clients, name::NOME);
-    const Column e1Num(work, name::E1_NUM), e1Cliente(work, name::E1_CLIENTE),
+    const dbf::Column nome(clients, name::NOME);
+    const dbf::Column e1Num(work, name::E1_NUM), e1Cliente(work, name::E1_CLIENTE),
         e1Nomcli(work, name::E1_NOMCLI), e1Emissao(work, name::E1_EMISSAO),
         e1Vencto(work, name::E1_VENCTO), e1Vencrea(work, name::E1_VENCREA),
         e1Valor(work, name::E1_VALOR), e1Vlcruz(work, name::E1_VLCRUZ);
@@ -243,11 +243,11 @@ void ClientTextExport::writeSuppliers() {
     workName_ = drawWorkName();
     dbf::Table& work = createWorkTable(layout::kSuppliers);
     dbf::Table& suppliers = ctx_.db.area("CADFOR");
-    const Column nomeIn(suppliers, name::NOME), estado(suppliers, name::ESTADO),
+    const dbf::Column nomeIn(suppliers, name::NOME), estado(suppliers, name::ESTADO),
         codigo(suppliers, name::CODIGO), endereco(suppliers, name::ENDERECO),
         bairro(suppliers, name::BAIRRO), cidade(suppliers, name::CIDADE), cep(suppliers, name::CEP),
         cgc(suppliers, name::CGC), insc(suppliers, name::INSC);
-    const Column a2Cod(work, name::A2_COD), a2Nome(work, name::A2_NOME),
+    const dbf::Column a2Cod(work, name::A2_COD), a2Nome(work, name::A2_NOME),
         a2Nreduz(work, name::A2_NREDUZ), a2End(work, name::A2_END), a2Bairro(work, name::A2_BAIRRO),
         a2Est(work, name::A2_EST), a2Mun(work, name::A2_MUN), a2Estado(work, name::A2_ESTADO),
         a2Cep(work, name::A2_CEP), a2Cgc(work, name::A2_CGC), a2Inscr(work, name::A2_INSCR),
@@ -278,12 +278,12 @@ void ClientTextExport::writeClients() {
     workName_ = drawWorkName();
     dbf::Table& work = createWorkTable(layout::kClients);
     dbf::Table& clients = ctx_.db.area("CADCLI");
-    const Column nomeIn(clients, name::NOME), estado(clients, name::ESTADO),
+    const dbf::Column nomeIn(clients, name::NOME), estado(clients, name::ESTADO),
         codigo(clients, name::CODIGO), tipocli(clients, name::TIPOCLI),
         endereco(clients, name::ENDERECO), cidade(clients, name::CIDADE),
         bairro(clients, name::BAIRRO), cep(clients, name::CEP), contato(clients, name::CONTATO),
         insc(clients, name::INSC), telex(clients, name::TELEX);
-    const Column a1Cod(work, name::A1_COD), a1Nome(work, name::A1_NOME),
+    const dbf::Column a1Cod(work, name::A1_COD), a1Nome(work, name::A1_NOME),
         a1Pessoa(work, name::A1_PESSOA), a1Nreduz(work, name::A1_NREDUZ),
         a1Tipo(work, name::A1_TIPO), a1End(work, name::A1_END), a1Est(work, name::A1_EST),
         a1Mun(work, name::A1_MUN), a1Bairro(work, name::A1_BAIRRO), a1Estado(work, name::A1_ESTADO),
@@ -318,8 +318,8 @@ void ClientTextExport::writeCarriers() {
     workName_ = drawWorkName();
     dbf::Table& work = createWorkTable(layout::kCarriers);
     dbf::Table& carriers = ctx_.db.area("CADTRA");
-    const Column codigo(carriers, name::CODIGO), descricao(carriers, name::DESCRICAO);
-    const Column a4Cod(work, name::A4_COD), a4Nome(work, name::A4_NOME);
+    const dbf::Column codigo(carriers, name::CODIGO), descricao(carriers, name::DESCRICAO);
+    const dbf::Column a4Cod(work, name::A4_COD), a4Nome(work, name::A4_NOME);
     std::string buffer;
     for (carriers.goTop(); !carriers.eof(); carriers.skip()) {
         work.appendBlank();

@@ -1,8 +1,8 @@
 #include "payment_terms.h"
 
-#include "audit_values.h"
 #include "platform/dbf/number_format.h"
 #include "platform/dbf/table.h"
+#include "platform/runtime/code_page.h"
 
 namespace exports {
 
@@ -12,7 +12,7 @@ constexpr int kTerms = 12;
 
 PaymentTerms::PaymentTerms(const dbf::Table& terms) {
     for (int i = 1; i <= kTerms; ++i) {
-        Term term{Column(terms, "PRAZO" + std::to_string(i))};
+        Term term{dbf::Column(terms, "PRAZO" + std::to_string(i))};
         if (const int at = terms.fieldIndex(term.column.name()); at >= 0) {
             term.width = terms.fields()[size_t(at)].length;
             term.decimals = terms.fields()[size_t(at)].decimals;
@@ -27,7 +27,7 @@ std::string PaymentTerms::text(const dbf::Table& terms) const {
         const double days = term.column.num(terms);
         if (days > 0) {
             if (auto digits = dbf::formatNumber(days, term.width, term.decimals))
-                out += trimBlanks(*digits);
+                out += rt::trimView(*digits);
         }
         out += '/';
     }

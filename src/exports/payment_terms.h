@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "column.h"
+#include "platform/dbf/column.h"
 #include "platform/dbf/key_value.h"
 
 namespace dbf {
@@ -26,7 +26,7 @@ class PaymentTerms {
 
   private:
     struct Term {
-        Column column;
+        dbf::Column column;
         int width = 0;
         int decimals = 0;
     };

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "platform/context/context.h"
-#include "platform/os/arj_command.h"
+#include "platform/os/batch_runner.h"
 #include "platform/runtime/clock.h"
 
 namespace maintenance {
@@ -31,19 +31,8 @@ bool replaceContent(Context& ctx, const std::string& name, const std::string& co
 }  // namespace
 
 os::ArjSelection generatedFiles() {
-    // The words after "@ARJ", read by the same parser that runs the line.
-    std::vector<std::string> words;
-    std::string word;
-    for (const char* c = kGenerateLine + 5; *c; ++c) {
-        if (*c != ' ') {
-            word += *c;
-        } else if (!word.empty()) {
-            words.push_back(std::move(word));
-            word.clear();
-        }
-    }
-    if (!word.empty()) words.push_back(std::move(word));
-    return os::parseArjCommand(words).value().selection;
+    // Read by the same parser that runs the line.
+    return os::parseArjLine(kGenerateLine).value().selection;
 }
 
 bool createEmptyBatch(Context& ctx, const std::string& name) {

@@ -17,12 +17,12 @@ namespace testing_support {
 struct ComposedTag {
     std::string name;        // at most 10 characters
     std::string expression;  // key expression text, as the module program would store it
-    char keyType = 'C';      // 'C', or 'N' / 'D' for a bare numeric or date field
     int keyLength = 0;       // character keys: their length; numbers and dates: 8
-    bool descending = false;
     // (stored key, record number) of every record, deleted ones included; any order. Shorter
     // character keys are padded with blanks.
     std::vector<std::pair<std::string, uint32_t>> entries;
+    char keyType = 'C';  // 'C', or 'N' / 'D' for a bare numeric or date field
+    bool descending = false;
 };
 
 // The 8-byte stored form of a number: the IEEE double big-endian, with the sign bit set for

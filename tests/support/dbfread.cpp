@@ -1,22 +1,18 @@
 #include "dbfread.h"
 
-#include <cstdio>
+#include "command_output.h"
 
 namespace testing_support {
 
+std::string dbfread(const std::string& script, const std::string& tableHostPath) {
+    // Debian's own interpreter: the first python3 on PATH may lack Debian's modules.
+    return commandOutput("/usr/bin/python3 -c \"import sys, dbfread\n" + script + "\" '" +
+                         tableHostPath + "'");
+}
+
 std::string readWithDbfread(const std::string& tableHostPath) {
-    const std::string cmd =
-        "/usr/bin/python3 -c \"import sys, dbfread\n"
-        "for r in dbfread.DBF(sys.argv[1]): print('|'.join(str(v) for v in "
-        "r.values()))\" '" +
-        tableHostPath + "' 2>&1";
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
+    return dbfread("for r in dbfread.DBF(sys.argv[1]): print('|'.join(str(v) for v in r.values()))",
+                   tableHostPath);
 }
 
 }  // namespace testing_support

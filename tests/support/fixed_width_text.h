@@ -1,5 +1,5 @@
 #pragma once
-// Pieces of the expected lines of fixed-width text files, for tests that compare such files
+// The fields of the expected lines of fixed-width text files, for tests that compare such files
 // byte for byte: text left-aligned and cut, text right-aligned, blanks, and the whole file.
 #include <string>
 #include <vector>
@@ -10,8 +10,9 @@ inline std::string L(std::string s, size_t w) {
     s.resize(w, ' ');
     return s;
 }
+// Text longer than the width stays whole, so that the line shows the mismatch.
 inline std::string R(const std::string& s, size_t w) {
-    return std::string(w - s.size(), ' ') + s;
+    return s.size() >= w ? s : std::string(w - s.size(), ' ') + s;
 }
 inline std::string B(size_t w) {
     return std::string(w, ' ');

@@ -6,10 +6,12 @@
 #include <chrono>
 
 #include "mail_fixture.h"
+#include "support/command_output.h"
 
 namespace {
 
 using namespace accounting_test;
+using testing_support::commandOutput;
 using testing_support::SmtpTestServer;
 
 const std::string kMarch = "KRIX_01032008_31032008.ZIP";
@@ -60,12 +62,12 @@ TEST_F(ArchiveAndMailTest, WithLoginTheArchiveArrivesByteForByte) {
     EXPECT_EQ(ui.transcript(), waits());
 
     int status = -1;
-    std::string test = run("unzip -t " + zip(), &status);
+    std::string test = commandOutput("unzip -t " + zip(), &status);
     EXPECT_EQ(status, 0) << test;
-    EXPECT_EQ(run("unzip -Z1 " + zip()),
+    EXPECT_EQ(commandOutput("unzip -Z1 " + zip()),
               "MMQ/DATA.TXT\nMMQ/SRC.TXT\nMMQ/MATER.TXT\nMMQ/ESTIN000.TXT\nMMQ/FMVIM000.TXT\n");
     for (const auto& [name, content] : files)
-        EXPECT_EQ(run("unzip -p " + zip() + " MMQ/" + name), content) << name;
+        EXPECT_EQ(commandOutput("unzip -p " + zip() + " MMQ/" + name), content) << name;
 
     EXPECT_EQ(serverLog("auth"),
               std::vector<std::string>{std::string("1 auth LOGIN ") + kSender + " ok tls=0"});
@@ -90,14 +92,14 @@ TEST_F(ArchiveAndMailTest, SamePeriodReplacesItsArchiveAndOtherPeriodsStay) {
     startServer({.auth = "none"});
     // Every table empty: the period file alone.
     ASSERT_TRUE(send(texts({{"DATA.TXT", "01/03/200831/03/2008"}})));
-    EXPECT_EQ(run("unzip -Z1 " + zip()), "MMQ/DATA.TXT\n");
+    EXPECT_EQ(commandOutput("unzip -Z1 " + zip()), "MMQ/DATA.TXT\n");
     const std::string february = "KRIX_01022008_29022008.ZIP";
     ASSERT_TRUE(send(texts({{"DATA.TXT", "01/02/200829/02/2008"}}), february));
 
     ASSERT_TRUE(send(texts({{"DATA.TXT", "01/03/200831/03/2008"}, {"SRC.TXT", "novo\r\n\x1A"}})));
-    EXPECT_EQ(run("unzip -Z1 " + zip()), "MMQ/DATA.TXT\nMMQ/SRC.TXT\n");
-    EXPECT_EQ(run("unzip -p " + zip() + " MMQ/SRC.TXT"), "novo\r\n\x1A");
-    EXPECT_EQ(run("unzip -p " + zip(february) + " MMQ/DATA.TXT"), "01/02/200829/02/2008");
+    EXPECT_EQ(commandOutput("unzip -Z1 " + zip()), "MMQ/DATA.TXT\nMMQ/SRC.TXT\n");
+    EXPECT_EQ(commandOutput("unzip -p " + zip() + " MMQ/SRC.TXT"), "novo\r\n\x1A");
+    EXPECT_EQ(commandOutput("unzip -p " + zip(february) + " MMQ/DATA.TXT"), "01/02/200829/02/2008");
     EXPECT_EQ(server->file("message-3.part-1"), readFile(dir / "MMQ" / kMarch));
     EXPECT_TRUE(ui.callsOf("stop").empty());
 }

@@ -6,23 +6,13 @@
 
 #include <string>
 
+#include "support/fixed_width_text.h"
+
 namespace accounting_test {
 
-// Left-aligned text cut or padded to the width; right-aligned number text.
-inline std::string L(std::string text, size_t width) {
-    text.resize(width, ' ');
-    return text;
-}
-inline std::string R(const std::string& text, size_t width) {
-    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
-// The text file of some lines: CR LF after each, 0x1A after the last, nothing without lines.
-inline std::string textFile(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\r\n";
-    return lines.empty() ? out : out + "\x1A";
-}
+using testing_support::L;
+using testing_support::R;
+using testing_support::textFile;
 
 struct SrcParty {
     std::string code, name;

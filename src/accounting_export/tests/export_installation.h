@@ -4,28 +4,24 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "platform/context/context.h"
+#include "support/dbfread.h"
 #include "support/fake_ui.h"
+#include "support/table_records.h"
 
 namespace accounting_test {
 
 namespace fs = std::filesystem;
 
-using Value = std::variant<std::string, double, rt::Date>;
-struct Rec {
-    std::vector<std::pair<std::string, Value>> fields;
-    bool deleted = false;
-};
+using Rec = testing_support::Record;
 
 inline std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -38,19 +34,8 @@ inline void writeFile(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
-// What Debian's python3-dbfread, a reader independent of ours, prints for a short script
-// given the table's host path as sys.argv[1].
-inline std::string dbfread(const std::string& script, const fs::path& table) {
-    const std::string cmd =
-        "/usr/bin/python3 -c \"import sys, dbfread\n" + script + "\" '" + table.string() + "' 2>&1";
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
+// What python3-dbfread, a reader independent of ours, prints for a short script.
+using testing_support::dbfread;
 
 // The fake Ui, also keeping what the one-value dialogs showed and with which picture.
 struct ExportUi : testing_support::FakeUi {
@@ -99,16 +84,7 @@ class ExportInstallation : public ::testing::Test {
 
     void makeTable(const std::string& path, const std::vector<dbf::FieldDef>& fields,
                    const std::vector<Rec>& records) {
-        db_->create(path, fields);
-        dbf::Table* t = db_->use(path, "FIXTURE", true);
-        ASSERT_NE(t, nullptr) << path;
-        for (const Rec& r : records) {
-            ASSERT_TRUE(t->appendBlank());
-            for (const auto& [name, value] : r.fields)
-                std::visit([&, &name = name](const auto& v) { t->replace(name, v); }, value);
-            if (r.deleted) t->deleteRecord();
-        }
-        db_->close("FIXTURE");
+        testing_support::writeTable(*db_, path, fields, records);
     }
 
     fs::path mmq() const { return install_ / "MMQ"; }

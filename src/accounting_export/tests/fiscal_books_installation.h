@@ -7,7 +7,6 @@
 // viewer that records what it was shown, and a sleeper that does not sleep.
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -15,9 +14,10 @@
 #include "accounting_export/export_state.h"
 #include "accounting_export/table_creation.h"
 #include "export_installation.h"
-#include "exports/tests/two_tag_cdx.h"
 #include "fiscal_books_layouts.h"
 #include "platform/runtime/clock.h"
+#include "support/cdx_composer.h"
+#include "support/instant_sleeper.h"
 
 namespace accounting_test {
 
@@ -59,10 +59,6 @@ struct FiscalBooks {
     bool firstCompanyRecordDeleted = false;
 };
 
-struct NoSleep : rt::Sleeper {
-    void sleep(std::chrono::milliseconds) override {}
-};
-
 inline std::string digitsOnly(const std::string& s) {
     std::string out;
     for (char c : s)
@@ -79,7 +75,6 @@ class FiscalBooksInstallation : public ExportInstallation {
   protected:
     void SetUp() override {
         ExportInstallation::SetUp();
-        rt::setSleeper(&noSleep_);
         fs::create_directories(install_ / "TXB");
         // The text viewer: records its arguments and, a moment later, what the report held when
         // it was shown; a step that did not wait for it would return before that is written.
@@ -92,11 +87,6 @@ class FiscalBooksInstallation : public ExportInstallation {
         state_.ddataIni = rt::Date::fromYmd(2024, 3, 1);
         state_.ddataFim = rt::Date::fromYmd(2024, 3, 31);
     }
-    void TearDown() override {
-        rt::setSleeper(nullptr);
-        ExportInstallation::TearDown();
-    }
-
     // The thirteen export tables for the company code 7, as the first step leaves them.
     void createExportTables() {
         ui_.numberAnswers.push_back(7);
@@ -130,16 +120,9 @@ class FiscalBooksInstallation : public ExportInstallation {
     std::string mmqFile(const std::string& name) const { return readFile(mmq() / name); }
     bool mmqHas(const std::string& name) const { return fs::exists(mmq() / name); }
 
-    // A compound index from (key, record) entries, tags in creation order; each tag must fit
-    // the one leaf the composer writes.
-    void cdx(const std::string& file, const std::vector<export_test::CdxTagSpec>& tags) {
-        for (const auto& t : tags) {
-            size_t bytes = 0;
-            for (const auto& [key, recno] : t.entries)
-                bytes += 3 + std::min(key.find_last_not_of(' ') + 1, size_t(t.keyLength));
-            ASSERT_LE(bytes, 488u) << file << " tag " << t.name << " outgrows its one leaf";
-        }
-        export_test::writeCdx(txb(file).string(), tags);
+    // A compound index from (key, record) entries, tags in creation order.
+    void cdx(const std::string& file, std::vector<testing_support::ComposedTag> tags) {
+        testing_support::writeCdx(txb(file).string(), std::move(tags));
     }
 
     accounting::ExportState state_;
@@ -149,7 +132,7 @@ class FiscalBooksInstallation : public ExportInstallation {
     void writeRegister(const std::vector<Client>& list, const std::string& table,
                        const std::vector<std::string> f) {
         std::vector<Rec> recs;
-        export_test::CdxTagSpec byName{"ZNOME", "LEFT(" + f[0] + ",10)", 10, {}},
+        testing_support::ComposedTag byName{"ZNOME", "LEFT(" + f[0] + ",10)", 10, {}},
             byPostalCode{"MCEP", f[9], 8, {}},
             byNumber{"ACGC", "CHRTRAN(" + f[1] + ",'./-','')", 14, {}};
         uint32_t recno = 0;
@@ -182,7 +165,7 @@ class FiscalBooksInstallation : public ExportInstallation {
 
     void writeFiscal(const std::vector<Fiscal>& list) {
         std::vector<Rec> recs;
-        export_test::CdxTagSpec byDate{"ZDATA", "DTOS(TOTICMDAT)+TOTICMNUM", 14, {}},
+        testing_support::ComposedTag byDate{"ZDATA", "DTOS(TOTICMDAT)+TOTICMNUM", 14, {}},
             byNumber{"ANUMERO", "TOTICMNUM+TOTICMSER", 9, {}};
         uint32_t recno = 0;
         for (const Fiscal& r : list) {
@@ -207,7 +190,7 @@ class FiscalBooksInstallation : public ExportInstallation {
 
     void writeIpi(const std::vector<Ipi>& list) {
         std::vector<Rec> recs;
-        export_test::CdxTagSpec byInvoice{
+        testing_support::ComposedTag byInvoice{
             "NOTA", "LEFT(TOTIPISIT,1)+COMP51EMI+TOTIPISER+TOTIPISUB+TOTIPINUM", 26, {}};
         uint32_t recno = 0;
         for (const Ipi& r : list) {
@@ -234,7 +217,7 @@ class FiscalBooksInstallation : public ExportInstallation {
 
     void writeItems(const std::vector<Item>& list, const std::string& table, bool entries) {
         std::vector<Rec> recs;
-        export_test::CdxTagSpec byProduct{"APRODUTO", "CODPRO", 14, {}},
+        testing_support::ComposedTag byProduct{"APRODUTO", "CODPRO", 14, {}},
             byInvoice{
                 entries ? "ZITEM" : "NOTA",
                 std::string("SERIE+SUBSERIE+NUMERO+LEFT(CFOPNF,1)") + (entries ? "+CGCEMI" : ""),
@@ -270,7 +253,7 @@ class FiscalBooksInstallation : public ExportInstallation {
             cdx(table + ".CDX", {byInvoice, byProduct});
     }
 
-    NoSleep noSleep_;
+    testing_support::InstantSleeper noSleep_;
 };
 
 }  // namespace accounting_test

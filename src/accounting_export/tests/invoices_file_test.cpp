@@ -179,7 +179,7 @@ TEST_F(InvoicesFile, CancelledInAnyCaseButAccentedLettersStayAsTheyAre) {
 TEST_F(InvoicesFile, AMissingOrderOfTheClientListIsAClearErrorNamingItsIndex) {
     write(sampleBooks());
     createExportTables();
-    export_test::writeCdx(
+    testing_support::writeCdx(
         txb("LISCLI.CDX").string(),
         {{"ZNOME", "LEFT(NOME,10)", 10, {{"PADARIA", 1}}}, {"MCEP", "CEP", 8, {{"01001000", 1}}}});
     ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Default);  // not offered: ends all the same

@@ -3,7 +3,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -100,17 +99,6 @@ std::string MailFixture::fullPath(const std::string& rest) const {
     for (char& c : host)
         if (c == '/') c = '\\';
     return "Z:" + host + rest;  // the root drive holds the temporary folder
-}
-
-std::string MailFixture::run(const std::string& command, int* status) {
-    std::string out;
-    if (FILE* p = ::popen((command + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        int rc = ::pclose(p);
-        if (status) *status = rc;
-    }
-    return out;
 }
 
 std::vector<std::string> MailFixture::serverLog(const std::string& kind) const {

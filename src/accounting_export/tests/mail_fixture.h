@@ -41,8 +41,6 @@ class MailFixture : public ::testing::Test {
     std::string readFile(const fs::path& p) const;
     // A system path of the installation as the user sees it: "Z:\tmp\...\inst" + rest.
     std::string fullPath(const std::string& rest) const;
-    // Output of a command (stdout and stderr); `status` gets its exit status.
-    static std::string run(const std::string& command, int* status = nullptr);
 
     std::vector<std::string> serverLog(const std::string& kind) const;
 

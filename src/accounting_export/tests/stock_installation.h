@@ -4,13 +4,11 @@
 // tags created out of alphabetical order (order 2 of movim2.cdx is "APRODUTO", listed first in
 // the tag directory; order 1 of movim1.cdx and tipmov.cdx is a "Z..." tag). Physical order,
 // code order and description order of the products all differ. The movements are dated around
-// the month of March 2024. (The composer packs trailing blanks into four bits: keys of at most
-// 15 blanks at their end.)
+// the month of March 2024.
 #include <set>
 
 #include "export_installation.h"
-#include "exports/tests/two_tag_cdx.h"
-#include "platform/dbf/index_file.h"
+#include "support/cdx_composer.h"
 
 namespace accounting_test {
 
@@ -107,43 +105,43 @@ class WithStockModule : public Base {
                         recs);
         // The register's own index, by description: its products must still go out in
         // record order.
-        export_test::CdxTagSpec byName{"DESCRICAO", "LEFT(DESCRICAO,10)", 10, {}};
+        testing_support::ComposedTag byName{"DESCRICAO", "LEFT(DESCRICAO,10)", 10, {}};
         for (size_t i = 0; i < products.size(); ++i)
             byName.entries.emplace_back(products[i].descricao.substr(0, 10), uint32_t(i + 1));
-        export_test::writeCdx((this->install_ / "STK" / "CADPRO.CDX").string(), {byName});
+        testing_support::writeCdx((this->install_ / "STK" / "CADPRO.CDX").string(), {byName});
 
         recs.clear();
         for (const StockItem& it : items)
             recs.push_back(
                 {{{"CODIGO", it.codigo}, {"SEQUEN", it.sequen}, {"QUANT", it.quant}}, it.deleted});
-        this->makeTable(
-            ".\\STK\\MOVIM2.DBF",
-            {{"SEQUEN", 'N', 7, 0}, {"CODIGO", 'C', itemCodeWidth, 0}, {"QUANT", 'N', 12, 3}},
-            recs);
-        export_test::CdxTagSpec bySequence{"ZSEQUEN", "SEQUEN", 8, {}};
-        export_test::CdxTagSpec byProduct{"APRODUTO", "CODIGO", itemCodeWidth, {}};
+        this->makeTable(".\\STK\\MOVIM2.DBF",
+                  {{"SEQUEN", 'N', 7, 0}, {"CODIGO", 'C', itemCodeWidth, 0}, {"QUANT", 'N', 12, 3}},
+                  recs);
+        testing_support::ComposedTag bySequence{"ZSEQUEN", "SEQUEN", 8, {}, 'N'};
+        testing_support::ComposedTag byProduct{"APRODUTO", "CODIGO", itemCodeWidth, {}};
         for (size_t i = 0; i < items.size(); ++i) {
-            bySequence.entries.emplace_back(numberKey(items[i].sequen), uint32_t(i + 1));
+            bySequence.entries.emplace_back(testing_support::numericKey(items[i].sequen),
+                                            uint32_t(i + 1));
             byProduct.entries.emplace_back(items[i].codigo, uint32_t(i + 1));
         }
-        export_test::writeCdx((this->install_ / "STK" / "movim2.cdx").string(),
-                              {bySequence, byProduct});
+        testing_support::writeCdx((this->install_ / "STK" / "movim2.cdx").string(),
+                                  {bySequence, byProduct});
 
         recs.clear();
         for (const Header& h : headers)
             recs.push_back(
                 {{{"SEQUEN", h.sequen}, {"DATMOV", h.datmov}, {"TIPMOV", h.tipmov}}, h.deleted});
         this->makeTable(".\\STK\\MOVIM1.DBF",
-                        {{"TIPMOV", 'C', 2, 0}, {"DATMOV", 'D', 8, 0}, {"SEQUEN", 'N', 7, 0}},
-                        recs);
-        export_test::CdxTagSpec headerBySequence{"ZSEQUEN", "SEQUEN", 8, {}};
-        export_test::CdxTagSpec headerByDate{"ADATMOV", "DTOS(DATMOV)", 8, {}};
+                  {{"TIPMOV", 'C', 2, 0}, {"DATMOV", 'D', 8, 0}, {"SEQUEN", 'N', 7, 0}}, recs);
+        testing_support::ComposedTag headerBySequence{"ZSEQUEN", "SEQUEN", 8, {}, 'N'};
+        testing_support::ComposedTag headerByDate{"ADATMOV", "DTOS(DATMOV)", 8, {}};
         for (size_t i = 0; i < headers.size(); ++i) {
-            headerBySequence.entries.emplace_back(numberKey(headers[i].sequen), uint32_t(i + 1));
+            headerBySequence.entries.emplace_back(testing_support::numericKey(headers[i].sequen),
+                                                  uint32_t(i + 1));
             headerByDate.entries.emplace_back(headers[i].datmov.dtos(), uint32_t(i + 1));
         }
-        export_test::writeCdx((this->install_ / "STK" / "MOVIM1.CDX").string(),
-                              {headerBySequence, headerByDate});
+        testing_support::writeCdx((this->install_ / "STK" / "MOVIM1.CDX").string(),
+                                  {headerBySequence, headerByDate});
 
         recs.clear();
         for (const MovementType& t : types)
@@ -151,20 +149,16 @@ class WithStockModule : public Base {
                 {{{"CODIGO", t.codigo}, {"TIPOMOV", t.tipomov}, {"DESCRICAO", t.descricao}},
                  t.deleted});
         this->makeTable(".\\STK\\TIPMOV.DBF",
-                        {{"DESCRICAO", 'C', 20, 0}, {"CODIGO", 'C', 2, 0}, {"TIPOMOV", 'C', 2, 0}},
-                        recs);
-        export_test::CdxTagSpec typeByCode{"ZCODIGO", "CODIGO", 2, {}};
-        export_test::CdxTagSpec typeByName{"ADESCRICAO", "LEFT(DESCRICAO,12)", 12, {}};
+                  {{"DESCRICAO", 'C', 20, 0}, {"CODIGO", 'C', 2, 0}, {"TIPOMOV", 'C', 2, 0}}, recs);
+        testing_support::ComposedTag typeByCode{"ZCODIGO", "CODIGO", 2, {}};
+        testing_support::ComposedTag typeByName{"ADESCRICAO", "LEFT(DESCRICAO,12)", 12, {}};
         for (size_t i = 0; i < types.size(); ++i) {
             typeByCode.entries.emplace_back(types[i].codigo, uint32_t(i + 1));
             typeByName.entries.emplace_back(types[i].descricao.substr(0, 12), uint32_t(i + 1));
         }
-        export_test::writeCdx((this->install_ / "STK" / "Tipmov.cdx").string(),
-                              {typeByCode, typeByName});
+        testing_support::writeCdx((this->install_ / "STK" / "Tipmov.cdx").string(),
+                                  {typeByCode, typeByName});
     }
-
-    // The stored form of a numeric key, as a FoxPro tag on a number field holds it.
-    static std::string numberKey(double v) { return dbf::encodeKey(v, 'N', 8); }
 };
 
 using StockInstallation = WithStockModule<ExportInstallation>;

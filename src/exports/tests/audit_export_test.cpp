@@ -107,12 +107,12 @@ const char* const kNotices[] = {
     "wait|Aguarde...|Gerando arquivo de títulos pagos...",
 };
 
-struct FieldSpec {
+struct FieldWidth {
     char type;
     size_t width;
 };
-std::vector<FieldSpec> specsOf(const Layout& layout) {
-    std::vector<FieldSpec> out;
+std::vector<FieldWidth> widthsOf(const Layout& layout) {
+    std::vector<FieldWidth> out;
     std::istringstream in(layout.fields);
     std::string name, def;
     while (in >> name >> def) out.push_back({def[0], size_t(std::stoi(def.substr(1)))});
@@ -126,24 +126,24 @@ const Layout& layoutOf(const std::string& table) {
 
 // An expected value as stored: character text left-aligned, numbers right-aligned, dates as
 // YYYYMMDD; "" is a blank field.
-std::string stored(const std::string& value, FieldSpec spec) {
-    if (value.size() > spec.width) return value;  // shows as a mismatch
-    if (spec.type == 'N') return std::string(spec.width - value.size(), ' ') + value;
-    return value + std::string(spec.width - value.size(), ' ');
+std::string stored(const std::string& value, FieldWidth field) {
+    if (value.size() > field.width) return value;  // shows as a mismatch
+    if (field.type == 'N') return std::string(field.width - value.size(), ' ') + value;
+    return value + std::string(field.width - value.size(), ' ');
 }
 
 void expectTable(AuditInstallation& in, const std::string& table, const Rows& expected) {
     SCOPED_TRACE(table);
-    const std::vector<FieldSpec> specs = specsOf(layoutOf(table));
+    const std::vector<FieldWidth> widths = widthsOf(layoutOf(table));
     const Rows actual = in.rows(table);
     ASSERT_EQ(actual.size(), expected.size());
     std::istringstream names(layoutOf(table).fields);
     std::vector<std::string> fieldNames;
     for (std::string n, d; names >> n >> d;) fieldNames.push_back(n);
     for (size_t r = 0; r < expected.size(); ++r) {
-        ASSERT_EQ(expected[r].size(), specs.size()) << "row " << r;
-        for (size_t f = 0; f < specs.size(); ++f)
-            EXPECT_EQ(actual[r][f], stored(expected[r][f], specs[f]))
+        ASSERT_EQ(expected[r].size(), widths.size()) << "row " << r;
+        for (size_t f = 0; f < widths.size(); ++f)
+            EXPECT_EQ(actual[r][f], stored(expected[r][f], widths[f]))
                 << "row " << r << " field " << fieldNames[f];
     }
 }

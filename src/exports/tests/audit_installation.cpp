@@ -26,13 +26,11 @@ AuditInstallation::AuditInstallation() {
     drives_.add(os::Drive{'C', (root_ / "c").string(), false});
     os_ = std::make_unique<os::System>(drives_, netErr);
     db_ = std::make_unique<dbf::WorkAreas>(*os_, errors, netErr);
-    rt::setSleeper(&sleeper);
     fs::current_path(install());
 }
 
 AuditInstallation::~AuditInstallation() {
     db_->closeAll();
-    rt::setSleeper(nullptr);
     fs::current_path(saved_);
     fs::remove_all(root_);
 }
@@ -90,6 +88,11 @@ std::vector<std::vector<std::string>> AuditInstallation::rows(const std::string&
     return out;
 }
 
+const std::vector<Tag> kPayableTags = {{"NUMTIT", {"NUMTIT"}},  {"FORNEC", {"CODFOR"}},
+                                       {"EMISSAO", {"DATEMI"}}, {"FATURA", {"NUMFAT"}},
+                                       {"TIPO", {"TIPDOC"}},    {"AVALOR", {"VALOR"}, true},
+                                       {"BVENCTO", {"DATVEN"}}};
+
 namespace {
 
 std::string padded(std::string s, size_t width) {
@@ -139,16 +142,7 @@ void AuditInstallation::writeTable(const std::string& systemBase,
     const std::string path = systemBase + ".DBF";
     const fs::path dir = fs::path(os_->hostPath(systemBase)).parent_path();
     fs::create_directories(dir);
-    db_->create(path, fields);
-    dbf::Table* t = db_->use(path, "FIXTURE", true);
-    ASSERT_NE(t, nullptr) << path;
-    for (const Rec& r : records) {
-        ASSERT_TRUE(t->appendBlank());
-        for (const auto& [name, value] : r.fields)
-            std::visit([&, &name = name](const auto& v) { t->replace(name, v); }, value);
-        if (r.deleted) t->deleteRecord();
-    }
-    db_->close("FIXTURE");
+    testing_support::writeTable(*db_, path, fields, records);
 
     std::vector<testing_support::ComposedTag> composed;
     for (const Tag& tag : tags) {
@@ -688,13 +682,7 @@ void AuditInstallation::writeAll() {
                   {"VALOR", 450.0},
                   {"VALPAGO", 250.0},
                   {"SALDO", 250.0}}}},
-               {{"NUMTIT", {"NUMTIT"}},
-                {"FORNEC", {"CODFOR"}},
-                {"EMISSAO", {"DATEMI"}},
-                {"FATURA", {"NUMFAT"}},
-                {"TIPO", {"TIPDOC"}},
-                {"AVALOR", {"VALOR"}, true},
-                {"BVENCTO", {"DATVEN"}}});
+               kPayableTags);
 }
 
 }  // namespace audit_test

@@ -11,22 +11,20 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "platform/context/context.h"
 #include "platform/runtime/clock.h"
 #include "support/fake_ui.h"
+#include "support/instant_sleeper.h"
+#include "support/table_records.h"
 
 namespace audit_test {
 
 namespace fs = std::filesystem;
 
-using Value = std::variant<std::string, double, rt::Date, bool>;
-struct Rec {
-    std::vector<std::pair<std::string, Value>> fields;
-    bool deleted = false;
-};
+using Value = testing_support::FieldValue;
+using Rec = testing_support::Record;
 
 // A tag of a module table's index: its name, the fields of its key (joined, dates as DTOS(),
 // when more than one) and whether it is descending.
@@ -36,16 +34,13 @@ struct Tag {
     bool descending = false;
 };
 
+// The payable titles' tags as the payables program keeps them: order 6 the value, descending;
+// order 7 the due date (a date key).
+extern const std::vector<Tag> kPayableTags;
+
 inline rt::Date day(int d, int m, int y) {
     return rt::Date::fromYmd(y, m, d);
 }
-
-// Installs a sleeper that does not sleep (the one-second notices) and counts the seconds
-// asked for.
-struct CountingSleeper : rt::Sleeper {
-    std::chrono::milliseconds slept{0};
-    void sleep(std::chrono::milliseconds ms) override { slept += ms; }
-};
 
 class AuditInstallation {
   public:
@@ -81,7 +76,7 @@ class AuditInstallation {
     rt::MemVars vars;
     rt::NetworkError netErr;
     rt::Config config;
-    CountingSleeper sleeper;
+    testing_support::InstantSleeper sleeper;  // the one-second notices pass at once
 
   private:
     fs::path root_, saved_;

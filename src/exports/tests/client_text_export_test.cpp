@@ -10,25 +10,22 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <variant>
 
 #include "exports/client_text_layouts.h"
 #include "platform/context/context.h"
 #include "platform/runtime/clock.h"
+#include "support/cdx_composer.h"
 #include "support/dbfread.h"
 #include "support/fake_ui.h"
 #include "support/fixed_clock.h"
 #include "support/fixed_width_text.h"
-#include "two_tag_cdx.h"
+#include "support/instant_sleeper.h"
+#include "support/table_records.h"
 
 namespace fs = std::filesystem;
 using rt::Date;
 
 namespace {
-
-struct NoSleep : rt::Sleeper {
-    void sleep(std::chrono::milliseconds) override {}
-};
 
 using testing_support::FixedClock;
 
@@ -50,11 +47,7 @@ struct QuestionUi : testing_support::FakeUi {
     }
 };
 
-using Value = std::variant<std::string, double, Date>;
-struct Rec {
-    std::vector<std::pair<std::string, Value>> fields;
-    bool deleted = false;
-};
+using Rec = testing_support::Record;
 
 std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -89,14 +82,12 @@ class ClientExportTest : public ::testing::Test {
         drives_.add(os::Drive{'D', (root_ / "d").string(), false});
         os_ = std::make_unique<os::System>(drives_, netErr_);
         db_ = std::make_unique<dbf::WorkAreas>(*os_, errors_, netErr_);
-        rt::setSleeper(&noSleep_);
         clock_.set(2024, 3, 15);
         rt::setClock(&clock_);
         fs::current_path(install_);
     }
     void TearDown() override {
         db_->closeAll();
-        rt::setSleeper(nullptr);
         rt::setClock(nullptr);
         fs::current_path(saved_);
         fs::remove_all(root_);
@@ -110,23 +101,14 @@ class ClientExportTest : public ::testing::Test {
 
     void makeTable(const std::string& path, const std::vector<dbf::FieldDef>& fields,
                    const std::vector<Rec>& records) {
-        db_->create(path, fields);
-        dbf::Table* t = db_->use(path, "FIXTURE", true);
-        ASSERT_NE(t, nullptr) << path;
-        for (const Rec& r : records) {
-            ASSERT_TRUE(t->appendBlank());
-            for (const auto& [name, value] : r.fields)
-                std::visit([&, &name = name](const auto& v) { t->replace(name, v); }, value);
-            if (r.deleted) t->deleteRecord();
-        }
-        db_->close("FIXTURE");
+        testing_support::writeTable(*db_, path, fields, records);
     }
 
     // Code tag first ("ZCODIGO"), postal-code tag second ("ACEP").
     static void writeRegisterIndex(const fs::path& cdx, const std::vector<Rec>& records,
                                    int codeLength) {
-        export_test::CdxTagSpec code{"ZCODIGO", "CODIGO", codeLength, {}};
-        export_test::CdxTagSpec cep{"ACEP", "CEP", 8, {}};
+        testing_support::ComposedTag code{"ZCODIGO", "CODIGO", codeLength, {}};
+        testing_support::ComposedTag cep{"ACEP", "CEP", 8, {}};
         uint32_t recno = 0;
         for (const Rec& r : records) {
             ++recno;
@@ -136,7 +118,7 @@ class ClientExportTest : public ::testing::Test {
                 if (name == "CEP") cep.entries.emplace_back(std::get<std::string>(value), recno);
             }
         }
-        export_test::writeCdx(cdx.string(), {code, cep});
+        testing_support::writeCdx(cdx.string(), {code, cep});
     }
 
     void makeInstallation(const fs::path& base) {
@@ -342,7 +324,7 @@ class ClientExportTest : public ::testing::Test {
     rt::Config config_;
     std::unique_ptr<os::System> os_;
     std::unique_ptr<dbf::WorkAreas> db_;
-    NoSleep noSleep_;
+    testing_support::InstantSleeper noSleep_;
     FixedClock clock_;
 };
 

@@ -166,8 +166,9 @@ TEST(Startup, WallpaperRefreshFromVdmono) {
         RecordingWindow window;
         window.onCall = [&](const std::string& call) {
             // The wallpaper shown at this start is already the refreshed one.
-            if (call.rfind("wallpaper|", 0) == 0)
+            if (call.rfind("wallpaper|", 0) == 0) {
                 EXPECT_EQ(slurp(inst.dir() / "VDWALL.BMP"), c.expectedVdwall);
+            }
         };
         MAIN(inst.ctx(), window);
         EXPECT_TRUE(window.called("wallpaper|" + (inst.dir() / "VDWALL.BMP").string()));
@@ -405,7 +406,9 @@ TEST(Startup, ShutDownClosesTheTables) {
         ASSERT_NE(inst.ctx().db.use(".\\ARC\\CADEMP.DBF", "EMPRESAS"), nullptr);
     };
     window.onCall = [&](const std::string& call) {
-        if (call == "releaseIcon") EXPECT_TRUE(inst.ctx().db.aliases().empty());
+        if (call == "releaseIcon") {
+            EXPECT_TRUE(inst.ctx().db.aliases().empty());
+        }
     };
     MAIN(inst.ctx(), window);
     EXPECT_EQ(window.calls.back(), "releaseIcon");

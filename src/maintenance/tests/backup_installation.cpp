@@ -9,14 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/os/share_lock.h"
+#include "support/dbfread.h"
 
 namespace fs = std::filesystem;
 
@@ -66,7 +65,9 @@ Installation::Installation(const std::string& cDriveArg) {
     fs::current_path(inst);
     const auto sys = system->systemPath(inst);
     EXPECT_TRUE(sys.has_value());
-    if (sys) EXPECT_TRUE(system->changeDir(*sys));
+    if (sys) {
+        EXPECT_TRUE(system->changeDir(*sys));
+    }
     vars.setPublic("CDIRBKP", std::string());
 }
 
@@ -135,38 +136,15 @@ std::string Installation::readHost(const std::string& hostPath) {
     return s.str();
 }
 
-namespace {
-
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return "popen failed";
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    const int status = pclose(p);
-    if (status != 0) out += "\nexit status " + std::to_string(status);
-    return out;
-}
-
-}  // namespace
-
 std::string readWithDbfread(const std::string& hostPath, bool memo) {
-    const std::string script =
-        "import sys, dbfread\n"
-        "t = dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict')\n"
-        "memo = sys.argv[2] == '1'\n"
-        "for r in t:\n"
-        "    line = '%d|%s' % (r['ID'], r['NAME'])\n"
-        "    if memo: line += '|' + (r['NOTE'] or '')\n"
-        "    print(line)\n"
-        "print('deleted', len(list(t.deleted)))\n";
-    const std::string scriptPath = hostPath + ".check.py";
-    std::ofstream(scriptPath) << script;
-    std::string out = run("/usr/bin/python3 '" + scriptPath + "' '" + hostPath + "' " +
-                          (memo ? "1" : "0") + " 2>&1");
-    std::remove(scriptPath.c_str());
-    return out;
+    return testing_support::dbfread(
+        std::string("t = dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict')\n"
+                    "for r in t:\n"
+                    "    line = '%d|%s' % (r['ID'], r['NAME'])\n") +
+            (memo ? "    line += '|' + (r['NOTE'] or '')\n" : "") +
+            "    print(line)\n"
+            "print('deleted', len(list(t.deleted)))\n",
+        hostPath);
 }
 
 std::string expectedCopy(const std::vector<Row>& rows, bool memo) {

@@ -167,7 +167,9 @@ TEST_F(RestoreTest, AnArchiveHoldingWhatTheGenerationNeverTakesIsRefusedWhole) {
         SCOPED_TRACE(c.file + " " + c.renamed);
         const fs::path archive = makeArchive({{"A.DBF", "new"}, {c.file, "#!/bin/sh\n"}}, "x.arj",
                                              c.executable ? c.file : "");
-        if (!c.renamed.empty()) ASSERT_EQ(arj_craft::renameEntries(archive, c.file, c.renamed), 1);
+        if (!c.renamed.empty()) {
+            ASSERT_EQ(arj_craft::renameEntries(archive, c.file, c.renamed), 1);
+        }
         fs::rename(archive, install_ / "TRANBOFF.ARJ");
         ui_ = {};
         ui_.yesNoAnswers = {true, true};

@@ -112,14 +112,8 @@ bool TableLocks::acquire(IndexFile* file, bool exclusive, const char* operation)
     const bool held = it != indexes_.end();
     const bool raise = exclusive && (!held || it->exclusive == 0);
     if (!held || raise) {
-        if (!waitFor([&] { return file->tryLock(exclusive); })) {
-            rt::Error e =
-                dbfError(rt::gencode::kLock, 1038, "Lock error",
-                         std::string(operation) + ": the index is locked by another station",
-                         file->hostPath());
-            e.canRetry = e.canDefault = true;
-            throw DbfFailure(e);
-        }
+        if (!waitFor([&] { return file->tryLock(exclusive); }))
+            throw DbfFailure(indexLockError(operation, file->hostPath()));
     }
     if (!held) it = indexes_.insert(indexes_.end(), IndexState{file});
     ++(exclusive ? it->exclusive : it->shared);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../runtime/clock.h"
+#include "../runtime/error.h"
 #include "lock_scheme.h"
 
 namespace dbf {
@@ -85,6 +86,21 @@ class TableLocks {
     // Waits for each file's lock in turn; one not had in time is a lock error (DbfFailure,
     // Retry and Default allowed) naming that file, with nothing left held.
     IndexHold indexes(std::span<IndexFile* const> files, bool exclusive, const char* operation);
+
+    // The error for an index file whose lock another station keeps past the wait (Retry and
+    // Default allowed), naming the file and what waited for it. Inline, as waitFor(): the index
+    // reader uses both and builds without the rest of the engine.
+    static rt::Error indexLockError(const std::string& operation, const std::string& hostPath) {
+        rt::Error e;
+        e.subsystem = "DBFCDX";
+        e.genCode = rt::gencode::kLock;
+        e.subCode = 1038;
+        e.description = "Lock error";
+        e.operation = operation + ": the index is locked by another station";
+        e.fileName = hostPath;
+        e.canRetry = e.canDefault = true;
+        return e;
+    }
 
     // One attempt after another, paused through the sleeper, until `attempt` succeeds (true) or
     // the wait is over (false). Pauses of a millisecond: a station holds these locks for the few

@@ -77,6 +77,13 @@ std::optional<Step> parseLine(std::string line) {
 
 }  // namespace
 
+std::optional<ArjCommand> parseArjLine(const std::string& line) {
+    const std::optional<Step> step = parseLine(line);
+    if (!step) return std::nullopt;
+    if (const auto* arj = std::get_if<ArjCommand>(&*step)) return *arj;
+    return std::nullopt;
+}
+
 int runBatchText(const std::string& text, const BatchEnvironment& env) {
     // Every line is read before anything runs: one line the interpreter does not know stops
     // the whole file, as a half-run batch file could leave things half done.

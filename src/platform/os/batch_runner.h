@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "arj_command.h"
 #include "arj_file_list.h"
 #include "process_time_limit.h"
 
@@ -41,6 +42,10 @@ struct BatchEnvironment {
 int runBatch(const System& system, const std::string& batchPath,
              const std::function<void()>& pump = {},
              const std::optional<ArjSelection>& extractOnly = std::nullopt);
+
+// The archiver command of one batch line ("@ARJ a -y ..."), read as the interpreter reads it
+// when it runs the line; nullopt for a line that is no ARJ line it runs.
+std::optional<ArjCommand> parseArjLine(const std::string& line);
 
 // Runs the text of a batch file (CRLF or LF line ends). The status: the number of the EXIT
 // line that ended it, else the status of the last ARJ line (0 when none ran).

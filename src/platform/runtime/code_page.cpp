@@ -185,8 +185,15 @@ std::string ltrim(std::string_view text) {
     return std::string(text.substr(begin));
 }
 
+std::string_view trimView(std::string_view text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && isBlank(text[begin])) ++begin;
+    while (end > begin && isBlank(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
 std::string trim(std::string_view text) {
-    return ltrim(rtrim(text));
+    return std::string(trimView(text));
 }
 
 }  // namespace rt

@@ -14,7 +14,9 @@ std::string utf8ToOem(std::string_view utf8);     // UTF-8 -> 850, for texts kep
 // Upper- and lower-casing touch only the letters a-z / A-Z.
 std::string upperAscii(std::string_view text);
 std::string lowerAscii(std::string_view text);
-std::string trim(std::string_view text);   // blanks at both ends
+std::string trim(std::string_view text);  // blanks at both ends
+// The same without a copy, for the walks that trim a field of every record.
+std::string_view trimView(std::string_view text);
 std::string rtrim(std::string_view text);  // blanks at the right
 std::string ltrim(std::string_view text);
 

@@ -5,27 +5,17 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/archive/zip_reader.h"
+#include "support/command_output.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string run(const std::string& command, int* status = nullptr) {
-    std::string out;
-    if (FILE* p = ::popen((command + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        int rc = ::pclose(p);
-        if (status) *status = rc;
-    }
-    return out;
-}
+using testing_support::commandOutput;
 
 std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -71,14 +61,14 @@ TEST_F(ZipWriterTest, EntriesInTheGivenOrderReadBackByUnzip) {
     ASSERT_TRUE(writer.close()) << writer.error();
 
     int status = -1;
-    std::string test = run("unzip -t " + q(zip), &status);
+    std::string test = commandOutput("unzip -t " + q(zip), &status);
     EXPECT_EQ(status, 0) << test;
-    EXPECT_EQ(run("unzip -Z1 " + q(zip)),
+    EXPECT_EQ(commandOutput("unzip -Z1 " + q(zip)),
               "MMQ/DATA.TXT\nMMQ/SRC.TXT\nMMQ/ESTIN007.TXT\nMMQ/VAZIO.TXT\n");
     for (const auto& [name, content] : files)
-        EXPECT_EQ(run("unzip -p " + q(zip) + " MMQ/" + name), content) << name;
+        EXPECT_EQ(commandOutput("unzip -p " + q(zip) + " MMQ/" + name), content) << name;
     // Deflated at the highest level, without encryption.
-    std::string info = run("zipinfo -v " + q(zip) + " MMQ/SRC.TXT");
+    std::string info = commandOutput("zipinfo -v " + q(zip) + " MMQ/SRC.TXT");
     EXPECT_NE(info.find("compression method:                             deflated"),
               std::string::npos)
         << info;
@@ -96,7 +86,7 @@ TEST_F(ZipWriterTest, AnArchiveOfTheSameNameIsReplacedWhole) {
         ASSERT_TRUE(writer.add(write(name, name).string(), std::string("MMQ/") + name, 9));
         ASSERT_TRUE(writer.close()) << writer.error();
     }
-    EXPECT_EQ(run("unzip -Z1 " + q(zip)), "MMQ/NEW.TXT\n");
+    EXPECT_EQ(commandOutput("unzip -Z1 " + q(zip)), "MMQ/NEW.TXT\n");
 }
 
 TEST_F(ZipWriterTest, AFailedArchiveLeavesTheOldOneAndNoWorkFile) {

@@ -154,15 +154,9 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::string& hostPath, bool writabl
         if (shared && !TableLocks::waitFor(
                           [&] { return os::tryLockRange(fd, kIndexLockOffset, 1, false); })) {
             ::close(fd);
-            rt::Error err;
-            err.subsystem = "DBFCDX";
-            err.genCode = rt::gencode::kLock;
-            err.subCode = 1038;
-            err.description = "Lock error";
-            err.operation = "open index: the index is locked by another station";
-            err.fileName = hostPath;
-            err.canRetry = err.canDefault = true;
-            if (errors.raise(err) == rt::ErrorAction::Retry) continue;
+            if (errors.raise(TableLocks::indexLockError("open index", hostPath)) ==
+                rt::ErrorAction::Retry)
+                continue;
             return nullptr;
         }
         try {

@@ -15,33 +15,22 @@
 #include "platform/os/share_lock.h"
 #include "platform/runtime/clock.h"
 #include "stations_test_support.h"
+#include "support/instant_sleeper.h"
 
 namespace {
 
 using dbf_test::DbfTest;
 using dbf_test::LockHolder;
 
-class NoSleep : public rt::Sleeper {
-  public:
-    void sleep(std::chrono::milliseconds ms) override {
-        ++naps;
-        slept += ms;
-    }
-    int naps = 0;
-    std::chrono::milliseconds slept{0};
-};
-
 class TableLocks : public DbfTest {
   protected:
     void SetUp() override {
         DbfTest::SetUp();
-        rt::setSleeper(&sleeper_);
         other_ = std::make_unique<dbf::WorkAreas>(*sys_, *errors_, otherNetErr_);
         db_->create("C:\\SHARED.DBF", {{"NOME", 'C', 10, 0}, {"N", 'N', 4, 0}});
     }
     void TearDown() override {
         other_.reset();
-        rt::setSleeper(nullptr);
         DbfTest::TearDown();
     }
     // Whether a child process can take a write lock on `length` bytes at `start` of the file.
@@ -93,7 +82,7 @@ class TableLocks : public DbfTest {
                    std::to_string(f->order(0).recno()) + " ";
         return out;
     }
-    NoSleep sleeper_;
+    testing_support::InstantSleeper sleeper_;
     rt::NetworkError otherNetErr_;
     std::unique_ptr<dbf::WorkAreas> other_;  // a second station
 };

@@ -6,11 +6,12 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+
+#include "support/command_output.h"
 
 namespace {
 
@@ -47,15 +48,10 @@ Parsed parseWithPython(const std::string& message) {
         "for a in m.iter_attachments(): print('A', h(a.get_filename()), "
         "a.get_payload(decode=True).hex())\n"
         "for d in m.defects: print('D', h(str(d)))\n";
-    std::string command = "/usr/bin/python3 -c \"$PYSCRIPT\" '" + file + "' 2>&1";
     ::setenv("PYSCRIPT", script.c_str(), 1);
     Parsed parsed;
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        ::pclose(p);
-    }
+    const std::string out =
+        testing_support::commandOutput("/usr/bin/python3 -c \"$PYSCRIPT\" '" + file + "'");
     fs::remove(file);
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {

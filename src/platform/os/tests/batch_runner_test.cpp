@@ -362,6 +362,25 @@ TEST(ArjSelection, TakesAPathByTheRuleTheGenerationFollows) {
     EXPECT_FALSE(os::arjSelectionTakes({{"*.DBF"}, {}, false}, "BIL/A.DBF"));  // no -r
 }
 
+TEST(ArjLine, IsReadAsTheInterpreterRunsIt) {
+    const auto add = os::parseArjLine(
+        "@ARJ a -y -r TRANBOFF.ARJ *.DB? *.FPT *.CDX *.MEM *.TXT -xSAVE*.* -xSALVA*.* -xCEP.* "
+        "-x*.BAT");
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->command, 'A');
+    EXPECT_EQ(add->archive, "TRANBOFF.ARJ");
+    EXPECT_EQ(add->selection.masks,
+              (std::vector<std::string>{"*.DB?", "*.FPT", "*.CDX", "*.MEM", "*.TXT"}));
+    EXPECT_EQ(add->selection.excludes,
+              (std::vector<std::string>{"SAVE*.*", "SALVA*.*", "CEP.*", "*.BAT"}));
+    EXPECT_TRUE(add->selection.recurse);
+    const auto extract = os::parseArjLine("  arj\tx -y -r TRANBOFF.ARJ\r");
+    ASSERT_TRUE(extract);
+    EXPECT_EQ(extract->command, 'X');
+    for (const char* other : {"@CLS", "@EXIT", "REM ARJ a -y X.ARJ *.*", "ARJ d X.ARJ", ""})
+        EXPECT_FALSE(os::parseArjLine(other)) << other;
+}
+
 // A fake archiver that starts a child and ignores the polite request to end: both are killed
 // once the time limit and the grace are over, and the half-made archive goes with them.
 TEST_F(BatchRunnerTest, AnArchiverPastItsTimeLimitIsEndedWithEverythingItStarted) {

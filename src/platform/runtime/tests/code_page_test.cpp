@@ -72,6 +72,9 @@ TEST(CodePage, TrimsBlanksOnly) {
     EXPECT_EQ(rt::trim("    "), "");
     EXPECT_EQ(rt::trim(""), "");
     EXPECT_EQ(rt::trim("\ta\t"), "\ta\t");
+    EXPECT_EQ(rt::trimView("  a b  "), "a b");
+    EXPECT_EQ(rt::trimView("    "), "");
+    EXPECT_EQ(rt::trimView("\ta\t"), "\ta\t");
 }
 
 }  // namespace
