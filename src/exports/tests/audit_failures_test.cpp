@@ -1,18 +1,63 @@
 // The audit export over bad sources: damaged tables and index files, an order the index file
-// lacks, tables held exclusively by another program. Each is a clear error through the error
+// lacks, tables held exclusively by another process. Each is a clear error through the error
 // handler naming the file; never a crash, a hang, or a change to a module table.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
 #include "audit_installation.h"
+#include "platform/os/share_lock.h"
 #include "support/audit_sources.h"
-#include "support/exclusive_hold.h"
 
 namespace audit_test {
 namespace {
 
 namespace src = testing_support::audit_sources;
+
+// Another process holding a file exclusively (the share mode a module program opening it
+// exclusively takes), until destroyed.
+class ExclusiveHolder {
+  public:
+    explicit ExclusiveHolder(const fs::path& file) {
+        int ready[2], release[2];
+        if (pipe(ready) != 0 || pipe(release) != 0) throw std::runtime_error("pipe");
+        const std::string path = file.string();
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(release[1]);
+            const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+            const char ok =
+                fd >= 0 && os::acquireShareMode(fd, true) == os::ShareResult::Ok ? 'y' : 'n';
+            if (write(ready[1], &ok, 1) != 1) _exit(2);
+            char dummy;
+            while (read(release[0], &dummy, 1) > 0) {
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        close(release[0]);
+        release_ = release[1];
+        char ok = 'n';
+        holding_ = read(ready[0], &ok, 1) == 1 && ok == 'y';
+        close(ready[0]);
+    }
+    ~ExclusiveHolder() {
+        close(release_);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    bool holding() const { return holding_; }
+
+  private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool holding_ = false;
+};
 
 void truncateTo(const fs::path& file, uintmax_t size) {
     fs::resize_file(file, size);
@@ -149,7 +194,7 @@ TEST_F(AuditFailuresTest, AnOrderAboveTheTagCountIsAnErrorNamingTheTable) {
 }
 
 TEST_F(AuditFailuresTest, ASourceHeldExclusivelyEndsTheProgramWithAnErrorNamingIt) {
-    testing_support::ExclusiveHold holder(in.install() / "ARC" / "CADTTR.DBF");
+    ExclusiveHolder holder(in.install() / "ARC" / "CADTTR.DBF");
     ASSERT_TRUE(holder.holding());
     in.ui.errorAnswers.push_back(rt::Ui::ErrorChoice::Quit);
     const auto before = in.snapshot();
@@ -172,7 +217,7 @@ TEST_F(AuditFailuresTest, ASourceHeldExclusivelyEndsTheProgramWithAnErrorNamingI
 
 TEST_F(AuditFailuresTest, AnOutputTableHeldByAnotherProgramIsAnErrorNamingIt) {
     in.run(day(1, 1, 2008), day(31, 12, 2008));
-    testing_support::ExclusiveHold holder(in.korvalis() / "CADCLI.DBF");
+    ExclusiveHolder holder(in.korvalis() / "CADCLI.DBF");
     ASSERT_TRUE(holder.holding());
     in.ui.errorAnswers.push_back(rt::Ui::ErrorChoice::Quit);
     EXPECT_THROW(in.run(day(1, 1, 2008), day(31, 12, 2008)), rt::ProgramExit);

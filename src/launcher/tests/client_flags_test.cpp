@@ -2,11 +2,13 @@
 // copies when the register is held elsewhere, and a damaged register.
 #include "launcher/client_flags.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "company_register_file.h"
 #include "installation_fixture.h"
-#include "support/exclusive_hold.h"
+#include "platform/os/share_lock.h"
 
 namespace launcher_test {
 namespace {
@@ -37,6 +39,19 @@ TEST(ClientFlags, FromTheCompanyName) {
     }
 }
 
+// Holds a file with the exclusive share mode, as a module program does.
+class Holder {
+  public:
+    explicit Holder(const fs::path& file) : fd_(::open(file.c_str(), O_RDWR)) {
+        EXPECT_GE(fd_, 0);
+        EXPECT_EQ(os::acquireShareMode(fd_, true), os::ShareResult::Ok);
+    }
+    ~Holder() { ::close(fd_); }
+
+  private:
+    int fd_;
+};
+
 TEST(ClientFlags, FromTheRegisterAndItsCopies) {
     struct Case {
         const char* what;
@@ -64,12 +79,9 @@ TEST(ClientFlags, FromTheRegisterAndItsCopies) {
         Installation inst;
         for (const auto& [folder, name] : c.registers)
             writeCompanyRegister(inst.dir() / folder / "CADEMP.DBF", {{name}});
-        std::vector<std::unique_ptr<testing_support::ExclusiveHold>> holders;
-        for (const auto& folder : c.held) {
-            holders.push_back(std::make_unique<testing_support::ExclusiveHold>(inst.dir() / folder /
-                                                                               "CADEMP.DBF"));
-            EXPECT_TRUE(holders.back()->holding()) << folder;
-        }
+        std::vector<std::unique_ptr<Holder>> holders;
+        for (const auto& folder : c.held)
+            holders.push_back(std::make_unique<Holder>(inst.dir() / folder / "CADEMP.DBF"));
 
         EXPECT_EQ(readClientFlags(inst.ctx()), c.expected);
         EXPECT_TRUE(inst.ctx().db.aliases().empty()) << "the register stays open";
