@@ -75,8 +75,14 @@ void RecordStore::load(uint32_t first, uint32_t count) {
 
 const char* RecordStore::readOutsideWindow(uint32_t recno) {
     if (recno == 0 || recno > recCount_) throwCorrupt(file_, "record number out of range");
-    const bool walking =
+    const bool step =
         recno == lastRead_ + 1 || recno + 1 == lastRead_ || (lastRead_ == 0 && recno == 1);
+    // One step after a jump is read like the jump: seeks often land on neighbouring records
+    // (an invoice's items), and a window loaded for each of them would copy far more than is
+    // read. A walk starts at the second step, with a small window that grows as it goes on.
+    const bool walking = step && !afterJump_;
+    afterJump_ = !step;
+    if (!step) ramp_ = uint32_t(std::clamp<size_t>(kRampBytes / recLen_, 1, capacity_));
     lastRead_ = recno;
     if (!walking && mapThrough(recno)) return map_ + offsetOf(recno);
     if (!walking) {

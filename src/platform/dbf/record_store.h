@@ -90,6 +90,7 @@ class RecordStore {
     uint32_t winFirst_ = 1, winCount_ = 0;
     uint32_t dirtyLo_ = 0, dirtyHi_ = 0;  // changed records [lo, hi) in the window, 0 when none
     uint32_t lastRead_ = 0;               // tells a walk from jumps
+    bool afterJump_ = false;              // the last read outside the window was a jump
     uint32_t blockRecords_;               // records in a block
     std::vector<Block> blocks_;           // direct-mapped by block number
     bool blocksHeld_ = false;             // some block holds records (they are read, not mapped)

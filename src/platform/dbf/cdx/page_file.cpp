@@ -42,9 +42,12 @@ const uint8_t* PageFile::page(uint32_t offset) {
     if (auto it = cache_.find(offset); it != cache_.end()) return it->second.bytes.data();
     if (cachedOnly_) throw IndexPagesNotCached();
     checkOffset(offset);
-    // The pages after this one come in the same read: the leaves of a tree written in key order
-    // lie one after the other, so that a walk makes one system call per run of them.
-    const size_t want = size_t(std::min<uint64_t>(kReadAhead, size_ - offset) / kPageSize);
+    // A page right after the last run read brings the pages after it in the same read: the
+    // leaves of a tree written in key order lie one after the other, so that a walk makes one
+    // system call per run of them. Any other page comes alone: seeks land anywhere, and a run
+    // for each of them would fill the cache with pages no one asked for.
+    const uint64_t ahead = offset == nextInRun_ ? kReadAhead : kPageSize;
+    const size_t want = size_t(std::min<uint64_t>(ahead, size_ - offset) / kPageSize);
     if (cache_.size() + want > kCacheLimit) trim();
     ahead_.resize(want * kPageSize);
     size_t got = 0;
@@ -56,6 +59,7 @@ const uint8_t* PageFile::page(uint32_t offset) {
         got += size_t(n);
     }
     if (got < kPageSize) throw CdxError::corrupt("file shorter than its pages");
+    nextInRun_ = offset + uint32_t(got / kPageSize * kPageSize);
     // Pages already cached stay as they are: they may hold changes not yet written.
     for (size_t i = got / kPageSize; i-- > 0;) {
         auto [it, added] = cache_.try_emplace(offset + uint32_t(i * kPageSize));
@@ -151,9 +155,9 @@ void PageFile::invalidate() {
 
 void PageFile::trim() {
     // Drops an eighth of the pages, in the map's arbitrary order: close to random eviction,
-    // which keeps the few hot interior pages cached with high likelihood.
+    // which keeps the few hot interior pages cached with high likelihood. Pages dropped here read back as they were: a change by another program moves the change
+    // counters, and the owner's refresh then drops everything through invalidate().
     if (dirtyCount_ > kCacheLimit / 2) flush();
-    ++version_;
     size_t drop = kCacheLimit / 8;
     for (auto it = cache_.begin(); it != cache_.end() && drop > 0;) {
         if (it->second.dirty) {

@@ -41,9 +41,8 @@ class PageFile {
     uint64_t sizeOnDisk() const;
     // Writes pending pages, then drops every cached page and takes the file's current size.
     void invalidate();
-    // Changes whenever a page's bytes may differ from what was read before: a write, a page
-    // dropped from the cache (it is read again from the file), invalidate(). Decoded copies of
-    // pages kept elsewhere are good while it stays the same.
+    // Changes whenever a page's bytes may differ from what was read before: a write or
+    // invalidate(). Decoded copies of pages kept elsewhere are good while it stays the same.
     uint64_t version() const { return version_; }
     // While on, a page not cached throws IndexPagesNotCached instead of being read.
     void setCachedOnly(bool on) { cachedOnly_ = on; }
@@ -62,6 +61,7 @@ class PageFile {
     std::unordered_map<uint32_t, Slot> cache_;
     std::vector<uint32_t> released_;
     std::vector<uint8_t> ahead_;  // a run of pages as read from the file
+    uint64_t nextInRun_ = 0;      // the page after the last run read: a walk goes on there
     size_t dirtyCount_ = 0;
     uint64_t version_ = 0;
     bool cachedOnly_ = false;
