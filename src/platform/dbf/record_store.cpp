@@ -82,7 +82,7 @@ const char* RecordStore::readOutsideWindow(uint32_t recno) {
     // read. A walk starts at the second step, with a small window that grows as it goes on.
     const bool walking = step && !afterJump_;
     afterJump_ = !step;
-    if (!step) ramp_ = uint32_t(std::clamp<size_t>(kRampBytes / recLen_, 1, capacity_));
+    if (!step) ramp_ = firstLoadAfterJump();
     lastRead_ = recno;
     if (!walking && mapThrough(recno)) return map_ + offsetOf(recno);
     if (!walking) {
@@ -112,6 +112,10 @@ const char* RecordStore::readOutsideWindow(uint32_t recno) {
     uint32_t count = std::min(span, recCount_ - first + 1);
     load(first, count);
     return window_.data() + size_t(recno - winFirst_) * recLen_;
+}
+
+uint32_t RecordStore::firstLoadAfterJump() const {
+    return uint32_t(std::clamp<size_t>(kRampBytes / recLen_, 1, capacity_));
 }
 
 RecordStore::~RecordStore() {
@@ -257,7 +261,7 @@ void RecordStore::invalidate() {
     // The next read is a jump (through the mapping), even onto the record after the last one
     // read: seeks in key order often land on consecutive records.
     lastRead_ = 0;
-    ramp_ = uint32_t(std::clamp<size_t>(kRampBytes / recLen_, 1, capacity_));
+    ramp_ = firstLoadAfterJump();
 }
 
 void RecordStore::refreshCount(bool forAppend) {

@@ -75,6 +75,7 @@ class RecordStore {
     void dropBlocks();
     bool mapThrough(uint32_t recno);  // the mapping covers the record (mapped anew if needed)
     void load(uint32_t first, uint32_t count);
+    uint32_t firstLoadAfterJump() const;  // records the first window load after a jump reads
     void writeBack();
     uint64_t offsetOf(uint32_t recno) const { return headerLen_ + uint64_t(recno - 1) * recLen_; }
 

@@ -155,8 +155,9 @@ void PageFile::invalidate() {
 
 void PageFile::trim() {
     // Drops an eighth of the pages, in the map's arbitrary order: close to random eviction,
-    // which keeps the few hot interior pages cached with high likelihood. Pages dropped here read back as they were: a change by another program moves the change
-    // counters, and the owner's refresh then drops everything through invalidate().
+    // which keeps the few hot interior pages cached with high likelihood. Pages dropped here read
+    // back as they were: a change by another program moves the change counters, and the owner's
+    // refresh then drops everything through invalidate().
     if (dirtyCount_ > kCacheLimit / 2) flush();
     size_t drop = kCacheLimit / 8;
     for (auto it = cache_.begin(); it != cache_.end() && drop > 0;) {
