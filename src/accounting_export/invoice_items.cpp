@@ -1,7 +1,5 @@
 #include "accounting_export/invoice_items.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -13,20 +11,11 @@
 #include "accounting_export/material_code.h"
 #include "accounting_export/source_tables.h"
 #include "platform/context/context.h"
+#include "platform/dbf/number_format.h"
 
 namespace accounting {
 
 namespace {
-
-// Amounts computed from the items are read as decimals before they are rounded: a product
-// such as 1.5 x 0.95 is held as 1.4249999999999998, and rounding that would give 1.42 where
-// the 1.425 it stands for gives 1.43. Reading the result to the 15 significant digits a double
-// holds faithfully gives back the decimal; the field then rounds it, halves away from zero.
-double decimalReading(double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.15g", value);
-    return std::strtod(text, nullptr);
-}
 
 // An item table (TIPO50P or TIPO50PE) with the fields an item line takes. Its filter hides the
 // item records already written, so that a seek lands on the next one under the same key.
@@ -171,10 +160,10 @@ void ItemsStep::append(const ItemRecords& items, const std::string& xref, const 
     out.replace(l.icmsSituation, icmsSituation);
     if (ipi.taxed()) out.replace(l.ipiSituation, "1");
     out.replace(l.ipiRate, ipi.taxed() ? ipi.rate() : 0.0);
-    out.replace(l.icms, rate > 0 ? decimalReading(quantity * price * rate / 100) : 0.0);
+    out.replace(l.icms, rate > 0 ? dbf::decimalReading(quantity * price * rate / 100) : 0.0);
     out.replace(l.discount, items.discount.num(it));
-    out.replace(l.icmsBase, rate > 0 ? decimalReading(quantity * price) : 0.0);
-    out.replace(l.ipiBase, ipiValue > 0 ? decimalReading(quantity * price) : 0.0);
+    out.replace(l.icmsBase, rate > 0 ? dbf::decimalReading(quantity * price) : 0.0);
+    out.replace(l.ipiBase, ipiValue > 0 ? dbf::decimalReading(quantity * price) : 0.0);
     out.replace(l.ipi, ipiValue);
     for (const auto& [f, v] : l.texts) out.replace(f, v);
     for (const auto& [f, v] : l.numbers) out.replace(f, v);
