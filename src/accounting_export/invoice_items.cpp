@@ -17,8 +17,8 @@ namespace accounting {
 
 namespace {
 
-// An item table (TIPO50P or TIPO50PE) with the fields an item line takes. Its filter hides the
-// item records already written, so that a seek lands on the next one under the same key.
+// An item table (TIPO50P or TIPO50PE) with the fields an item line takes, and which of its
+// records were written already.
 class ItemRecords {
   public:
     ItemRecords(Context& ctx, const std::string& path, const std::string& alias,
@@ -33,26 +33,39 @@ class ItemRecords {
           ipi(ctx.errors, table_, "VALIPI") {
         useIndexOrder(ctx, table_, index, order);
         written_.assign(size_t(table_.recCount()) + 1, false);
-        table_.setFilter([&written = written_](const dbf::Table& t) {
+    }
+
+    // The item records under the key not written yet, in index order; each counts as written
+    // from now on. One pass over the key's entries, however many items an invoice has: a seek
+    // passes over the records its filter refuses and stops where the entries that begin with
+    // the key end, so a filter that notes each record it is asked about and refuses them all
+    // has the seek step through exactly the key's records. (Seeking again for each item would
+    // step over all the items written before it: quadratic in the items of one invoice.) A
+    // seek that starts over under the index lock meets the records it noted before once more;
+    // they count once.
+    const std::vector<uint32_t>& unwritten(const std::string& key) {
+        run_.clear();
+        table_.setFilter([this](const dbf::Table& t) {
             const uint32_t r = t.recNo();
-            return r >= written.size() || !written[r];
+            if (r >= written_.size()) written_.resize(size_t(r) + 1, false);
+            if (!written_[r]) {
+                written_[r] = true;
+                run_.push_back(r);
+            }
+            return false;
         });
+        table_.seek(key);
+        table_.clearFilter();
+        return run_;
     }
 
-    // The next item record not yet written under the key; it counts as written from now on.
-    bool next(const std::string& key) {
-        if (!table_.seek(key)) return false;
-        const uint32_t r = table_.recNo();
-        if (r >= written_.size()) written_.resize(size_t(r) + 1, false);
-        written_[r] = true;
-        return true;
-    }
-
+    void goTo(uint32_t recno) { table_.goTo(recno); }
     const dbf::Table& table() const { return table_; }
 
   private:
     dbf::Table& table_;
     std::vector<bool> written_;
+    std::vector<uint32_t> run_;
 
   public:
     const SourceColumn code, quantity, price, cfop, rate, discount, ipi;
@@ -135,7 +148,10 @@ void ItemsStep::run() {
         if (entry) key += cgc.view(t50);  // an entry's items belong to its supplier
         ItemRecords& items = entry ? entries : exits;
         const char* icmsSituation = fiscal::taxSituation(icm.num(t50), ise.num(t50));
-        while (items.next(key)) append(items, xref, ipi, cfop, icmsSituation);
+        for (const uint32_t item : items.unwritten(key)) {
+            items.goTo(item);
+            append(items, xref, ipi, cfop, icmsSituation);
+        }
     }
     indexByXref(*out_, tables::path("FMVI4", state_.suffix, ".CDX"));
     copyLinesWithXref(*out_, tables::path("FMVI4", state_.suffix, ".TXT"));
