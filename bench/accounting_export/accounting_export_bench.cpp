@@ -433,34 +433,43 @@ void BM_AccountingExportSteps(benchmark::State& state) {
 
 BENCHMARK(BM_AccountingExportSteps)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-// The items step on 1,000 fiscal records whose first invoice has 2,000 items, then 20,000.
+// The items step on 100 fiscal records whose first invoice has 2,000 items, then 20,000, beside
+// the same installation with two items to that invoice: what the large invoice adds should grow
+// as its items do.
 void BM_AccountingExportItemsOfALargeInvoice(benchmark::State& state) {
     testing_support::InstantSleeper noSleep;
     BenchUi ui;
-    double small = 0, large = 0;
-    uintmax_t smallLines = 0, largeLines = 0;
+    struct Figure {
+        double seconds = 0;
+        uintmax_t lines = 0;
+    };
+    Figure base, small, large;
     for (auto _ : state) {
-        auto best = [&](size_t items, uintmax_t& lines) {
-            Installation inst("items" + std::to_string(items), 1000, 1000, ui, items);
-            double b = 0;
-            for (int round = 0; round < 3; ++round) {
+        auto best = [&](size_t items) {
+            Installation inst("items" + std::to_string(items), 100, 100, ui, items);
+            Figure b;
+            for (int round = 0; round < 15; ++round) {
                 const StepTimes t = runSteps(inst, ui);
-                if (round == 0 || t.fmvi4 < b) b = t.fmvi4;
-                lines = t.lines[3];
+                if (round == 0 || t.fmvi4 < b.seconds) b.seconds = t.fmvi4;
+                b.lines = t.lines[3];
             }
             return b;
         };
-        small = best(2000, smallLines);
-        large = best(20000, largeLines);
-        state.SetIterationTime(large);
+        base = best(0);
+        small = best(2000);
+        large = best(20000);
+        state.SetIterationTime(large.seconds);
     }
+    const double smallAdds = small.seconds - base.seconds, largeAdds = large.seconds - base.seconds;
     std::printf(
-        "FMVI4 with an invoice of 2,000 items %.3f s (lines %ju), of 20,000 items %.3f s (lines "
-        "%ju); 10x the items: %.2fx the time\n",
-        small, smallLines, large, largeLines, large / small);
-    state.counters["items_2000_s"] = small;
-    state.counters["items_20000_s"] = large;
-    state.counters["ratio"] = large / small;
+        "FMVI4: two items %.4f s (lines %ju); 2,000 items %.4f s (lines %ju); 20,000 items %.4f s "
+        "(lines %ju)\n"
+        "the large invoice adds %.4f s and %.4f s: 10x the items, %.2fx the time (%.2fx in all)\n",
+        base.seconds, base.lines, small.seconds, small.lines, large.seconds, large.lines, smallAdds,
+        largeAdds, largeAdds / smallAdds, large.seconds / small.seconds);
+    state.counters["items_2000_s"] = small.seconds;
+    state.counters["items_20000_s"] = large.seconds;
+    state.counters["ratio"] = largeAdds / smallAdds;
 }
 
 BENCHMARK(BM_AccountingExportItemsOfALargeInvoice)
