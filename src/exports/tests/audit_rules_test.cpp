@@ -120,6 +120,40 @@ TEST(Prazo, TermsWithDecimalsKeepTheirFieldsDecimals) {
     EXPECT_EQ(exports::PRAZO(*t.table, S("001")), "30.0/45.5//60.0");
 }
 
+// One slot of a quotation: its least price, quantity and rates.
+struct Quoted {
+    double price, quantity, ipi, icms;
+};
+
+// Quotations of one slot each (the least price at another price number each time), run
+// through the export: the rows of CADCOT, each field without its leading blanks.
+std::vector<std::vector<std::string>> quotationRows(const std::vector<Quoted>& slots) {
+    AuditInstallation in;
+    std::vector<Rec> quotations;
+    int number = 0;
+    for (const Quoted& q : slots) {
+        Rec r{{{"NUMERO", double(++number)},
+               {"DATA", day(1, 6, 2008)},
+               {"CODPRO1", S("P1")},
+               {"QUANT1", q.quantity},
+               {"PERCIPI1", q.ipi},
+               {"PERCICMS1", q.icms}}};
+        for (int p = 1; p <= 4; ++p) r.fields.push_back({"PRECO1" + std::to_string(p), 1000.0});
+        r.fields.push_back({"PRECO1" + std::to_string(1 + number % 4), q.price});
+        quotations.push_back(r);
+    }
+    in.writeTable(".\\STK\\CADCOT", src::quotationFields(), quotations, {{"NUMERO", {"NUMERO"}}});
+    in.writeTable(".\\STK\\CADPRO", src::kItems, {},
+                  {{"CODIGO", {"CODIGO"}}, {"DESCRICAO", {"DESCRICAO"}}});
+    in.writeTable(".\\APY\\CADFOR", src::kSuppliers, {},
+                  {{"CODIGO", {"CODIGO"}}, {"NOME", {"NOME"}}});
+    in.run(day(1, 1, 2008), day(31, 12, 2008));
+    auto rows = in.rows("CADCOT");
+    for (auto& row : rows)
+        for (std::string& field : row) field.erase(0, field.find_first_not_of(' '));
+    return rows;
+}
+
 // Quotations of one slot each, run through the export: what the stored fields hold.
 TEST(AuditRounding, StoredValuesAreTheDecimalReadingRoundedHalfAwayFromZero) {
     struct Case {
@@ -139,35 +173,16 @@ TEST(AuditRounding, StoredValuesAreTheDecimalReadingRoundedHalfAwayFromZero) {
         {3.33, 3, 15, "3.33", "3", "9.99", "1.50"},  // 9.99 x 15 / 100 = 1.4985
         {0.005, 1, 0, "0.01", "1", "0.01", "0.00"},
     };
-    AuditInstallation in;
-    std::vector<Rec> quotations;
-    int number = 0;
-    for (const Case& c : cases) {
-        Rec r{{{"NUMERO", double(++number)},
-               {"DATA", day(1, 6, 2008)},
-               {"CODPRO1", S("P1")},
-               {"QUANT1", c.quantity},
-               {"PERCIPI1", c.ipi}}};
-        for (int p = 1; p <= 4; ++p) r.fields.push_back({"PRECO1" + std::to_string(p), 1000.0});
-        r.fields.push_back({"PRECO1" + std::to_string(1 + number % 4), c.price});
-        quotations.push_back(r);
-    }
-    in.writeTable(".\\STK\\CADCOT", src::quotationFields(), quotations, {{"NUMERO", {"NUMERO"}}});
-    in.writeTable(".\\STK\\CADPRO", src::kItems, {},
-                  {{"CODIGO", {"CODIGO"}}, {"DESCRICAO", {"DESCRICAO"}}});
-    in.writeTable(".\\APY\\CADFOR", src::kSuppliers, {},
-                  {{"CODIGO", {"CODIGO"}}, {"NOME", {"NOME"}}});
-    in.run(day(1, 1, 2008), day(31, 12, 2008));
-
-    const auto rows = in.rows("CADCOT");
+    std::vector<Quoted> slots;
+    for (const Case& c : cases) slots.push_back({c.price, c.quantity, c.ipi, 0});
+    const auto rows = quotationRows(slots);
     ASSERT_EQ(rows.size(), std::size(cases));
-    auto trimmed = [](std::string s) { return s.erase(0, s.find_first_not_of(' ')); };
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(cases[i].price);
-        EXPECT_EQ(trimmed(rows[i][8]), cases[i].preunit);
-        EXPECT_EQ(trimmed(rows[i][4]), cases[i].quant);
-        EXPECT_EQ(trimmed(rows[i][13]), cases[i].valtotal);
-        EXPECT_EQ(trimmed(rows[i][11]), cases[i].valipi);
+        EXPECT_EQ(rows[i][8], cases[i].preunit);
+        EXPECT_EQ(rows[i][4], cases[i].quant);
+        EXPECT_EQ(rows[i][13], cases[i].valtotal);
+        EXPECT_EQ(rows[i][11], cases[i].valipi);
     }
 }
 
@@ -189,35 +204,15 @@ TEST(AuditRounding, QuotationAmountsEndingInHalfACentRoundAwayFromZero) {
         {5, -0.285, 0, 0, "-1.43", "0.00", "0.00"},
         {-4.1, 1, 45, 15, "-4.10", "-1.85", "-0.62"},
     };
-    AuditInstallation in;
-    std::vector<Rec> quotations;
-    int number = 0;
-    for (const Case& c : cases) {
-        Rec r{{{"NUMERO", double(++number)},
-               {"DATA", day(1, 6, 2008)},
-               {"CODPRO1", S("P1")},
-               {"QUANT1", c.quantity},
-               {"PERCIPI1", c.ipi},
-               {"PERCICMS1", c.icms},
-               {"PRECO11", c.price}}};
-        for (int p = 2; p <= 4; ++p) r.fields.push_back({"PRECO1" + std::to_string(p), 1000.0});
-        quotations.push_back(r);
-    }
-    in.writeTable(".\\STK\\CADCOT", src::quotationFields(), quotations, {{"NUMERO", {"NUMERO"}}});
-    in.writeTable(".\\STK\\CADPRO", src::kItems, {},
-                  {{"CODIGO", {"CODIGO"}}, {"DESCRICAO", {"DESCRICAO"}}});
-    in.writeTable(".\\APY\\CADFOR", src::kSuppliers, {},
-                  {{"CODIGO", {"CODIGO"}}, {"NOME", {"NOME"}}});
-    in.run(day(1, 1, 2008), day(31, 12, 2008));
-
-    const auto rows = in.rows("CADCOT");
+    std::vector<Quoted> slots;
+    for (const Case& c : cases) slots.push_back({c.price, c.quantity, c.ipi, c.icms});
+    const auto rows = quotationRows(slots);
     ASSERT_EQ(rows.size(), std::size(cases));
-    auto trimmed = [](std::string s) { return s.erase(0, s.find_first_not_of(' ')); };
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(std::to_string(cases[i].price) + " x " + std::to_string(cases[i].quantity));
-        EXPECT_EQ(trimmed(rows[i][13]), cases[i].valtotal);
-        EXPECT_EQ(trimmed(rows[i][11]), cases[i].valipi);
-        EXPECT_EQ(trimmed(rows[i][12]), cases[i].valicms);
+        EXPECT_EQ(rows[i][13], cases[i].valtotal);
+        EXPECT_EQ(rows[i][11], cases[i].valipi);
+        EXPECT_EQ(rows[i][12], cases[i].valicms);
     }
 }
 
