@@ -135,7 +135,7 @@ std::optional<std::string> formatNumber(double value, int width, int decimals) {
 
 double decimalReading(double value) {
     if (!std::isfinite(value)) return value;
-    // Through text: the locale never takes part, and the digits are the nearest decimal.
+    // to_chars and from_chars: no locale takes part, whatever the program has set.
     char text[40];
     const auto written =
         std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
