@@ -6,9 +6,11 @@
 // index files hold several tags with the sought order not the first, as the module keeps them.
 // Each size runs several times on its installation and its best time counts: the machines
 // these run on are shared, and the larger figures are the disturbed ones.
+// A second benchmark times the items step on a small installation whose first invoice has
+// 2,000 items, then 20,000: ten times the items should take about ten times as long.
 //
 //   accounting_export_bench [--benchmark_...]    (sizes: ACCOUNTING_EXPORT_PARTIES,
-//   ACCOUNTING_EXPORT_FISCAL)
+//   ACCOUNTING_EXPORT_FISCAL; --benchmark_filter=Items for the large invoices alone)
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -105,7 +107,9 @@ struct Run {
 
 class Installation {
   public:
-    Installation(const std::string& name, size_t parties, size_t fiscal, BenchUi& ui)
+    // `bigInvoiceItems`: the items of the first invoice (an exit), when not the usual two.
+    Installation(const std::string& name, size_t parties, size_t fiscal, BenchUi& ui,
+                 size_t bigInvoiceItems = 0)
         : root_(fs::temp_directory_path() /
                 ("accounting_bench_" + name + "_" + std::to_string(::getpid()))) {
         fs::remove_all(root_);
@@ -114,7 +118,7 @@ class Installation {
         fs::current_path(root_ / "SISTEMA");
         {
             Run run(root_, ui);
-            generate(run.db, parties / 2, parties - parties / 2, fiscal);
+            generate(run.db, parties / 2, parties - parties / 2, fiscal, bigInvoiceItems);
         }
         fs::current_path(old);
     }
@@ -156,7 +160,8 @@ class Installation {
                                   std::move(composed));
     }
 
-    void generate(dbf::WorkAreas& db, size_t clients, size_t suppliers, size_t fiscal) {
+    void generate(dbf::WorkAreas& db, size_t clients, size_t suppliers, size_t fiscal,
+                  size_t bigInvoiceItems) {
         std::mt19937 rnd(2024);
         auto registerTable = [&](const std::string& name, const std::vector<std::string>& f,
                                  size_t count, uint64_t firstRoot, int numberOrder) {
@@ -266,19 +271,20 @@ class Installation {
                            std::string(t.view(2)) + std::string(t.view(3)) + std::string(t.view(4));
                 }}});
 
-        // Two items per invoice, written with their invoice.
+        // Two items per invoice (the first one may have more), written with their invoice.
         const std::vector<dbf::FieldDef>& itemFields = accounting_test::kItemLayout;
         auto itemKey = [](const dbf::Table& t) {
             return std::string(t.view(0)) + std::string(t.view(1)) + std::string(t.view(2)) +
                    std::string(t.view(3).substr(0, 1));
         };
         for (bool entries : {false, true}) {
-            std::vector<size_t> of;
+            std::vector<size_t> of;  // the invoice of each item record
             for (size_t i = 0; i < fiscal; ++i)
-                if (invoices[i].entry == entries) of.push_back(i);
+                if (invoices[i].entry == entries)
+                    of.insert(of.end(), i == 0 && bigInvoiceItems ? bigInvoiceItems : 2, i);
             const std::string name = entries ? "TIPO50PE" : "TIPO50P";
-            table(db, name, itemFields, 2 * of.size(), [&](dbf::Table& t, size_t k) {
-                const Invoice& inv = invoices[of[k / 2]];
+            table(db, name, itemFields, of.size(), [&](dbf::Table& t, size_t k) {
+                const Invoice& inv = invoices[of[k]];
                 t.replace(0, "1");
                 t.replace(2, inv.num);
                 t.replace(3, entries ? "1102" : "5102");
@@ -426,6 +432,50 @@ void BM_AccountingExportSteps(benchmark::State& state) {
 }
 
 BENCHMARK(BM_AccountingExportSteps)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The items step on 100 fiscal records whose first invoice has 2,000 items, then 20,000, beside
+// the same installation with two items to that invoice: what the large invoice adds should grow
+// as its items do.
+void BM_AccountingExportItemsOfALargeInvoice(benchmark::State& state) {
+    testing_support::InstantSleeper noSleep;
+    BenchUi ui;
+    struct Figure {
+        double seconds = 0;
+        uintmax_t lines = 0;
+    };
+    Figure base, small, large;
+    for (auto _ : state) {
+        auto best = [&](size_t items) {
+            Installation inst("items" + std::to_string(items), 100, 100, ui, items);
+            Figure b;
+            for (int round = 0; round < 15; ++round) {
+                const StepTimes t = runSteps(inst, ui);
+                if (round == 0 || t.fmvi4 < b.seconds) b.seconds = t.fmvi4;
+                b.lines = t.lines[3];
+            }
+            return b;
+        };
+        base = best(0);
+        small = best(2000);
+        large = best(20000);
+        state.SetIterationTime(large.seconds);
+    }
+    const double smallAdds = small.seconds - base.seconds, largeAdds = large.seconds - base.seconds;
+    std::printf(
+        "FMVI4: two items %.4f s (lines %ju); 2,000 items %.4f s (lines %ju); 20,000 items %.4f s "
+        "(lines %ju)\n"
+        "the large invoice adds %.4f s and %.4f s: 10x the items, %.2fx the time (%.2fx in all)\n",
+        base.seconds, base.lines, small.seconds, small.lines, large.seconds, large.lines, smallAdds,
+        largeAdds, largeAdds / smallAdds, large.seconds / small.seconds);
+    state.counters["items_2000_s"] = small.seconds;
+    state.counters["items_20000_s"] = large.seconds;
+    state.counters["ratio"] = largeAdds / smallAdds;
+}
+
+BENCHMARK(BM_AccountingExportItemsOfALargeInvoice)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

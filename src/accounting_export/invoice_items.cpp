@@ -1,7 +1,5 @@
 #include "accounting_export/invoice_items.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -13,23 +11,14 @@
 #include "accounting_export/material_code.h"
 #include "accounting_export/source_tables.h"
 #include "platform/context/context.h"
+#include "platform/dbf/number_format.h"
 
 namespace accounting {
 
 namespace {
 
-// Amounts computed from the items are read as decimals before they are rounded: a product
-// such as 1.5 x 0.95 is held as 1.4249999999999998, and rounding that would give 1.42 where
-// the 1.425 it stands for gives 1.43. Reading the result to the 15 significant digits a double
-// holds faithfully gives back the decimal; the field then rounds it, halves away from zero.
-double decimalReading(double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.15g", value);
-    return std::strtod(text, nullptr);
-}
-
-// An item table (TIPO50P or TIPO50PE) with the fields an item line takes. Its filter hides the
-// item records already written, so that a seek lands on the next one under the same key.
+// An item table (TIPO50P or TIPO50PE) with the fields an item line takes, and which of its
+// records were written already.
 class ItemRecords {
   public:
     ItemRecords(Context& ctx, const std::string& path, const std::string& alias,
@@ -44,26 +33,39 @@ class ItemRecords {
           ipi(ctx.errors, table_, "VALIPI") {
         useIndexOrder(ctx, table_, index, order);
         written_.assign(size_t(table_.recCount()) + 1, false);
-        table_.setFilter([&written = written_](const dbf::Table& t) {
+    }
+
+    // The item records under the key not written yet, in index order; each counts as written
+    // from now on. One pass over the key's entries, however many items an invoice has: a seek
+    // passes over the records its filter refuses and stops where the entries that begin with
+    // the key end, so a filter that notes each record it is asked about and refuses them all
+    // has the seek step through exactly the key's records. (Seeking again for each item would
+    // step over all the items written before it: quadratic in the items of one invoice.) A
+    // seek that starts over under the index lock meets the records it noted before once more;
+    // they count once.
+    const std::vector<uint32_t>& unwritten(const std::string& key) {
+        run_.clear();
+        table_.setFilter([this](const dbf::Table& t) {
             const uint32_t r = t.recNo();
-            return r >= written.size() || !written[r];
+            if (r >= written_.size()) written_.resize(size_t(r) + 1, false);
+            if (!written_[r]) {
+                written_[r] = true;
+                run_.push_back(r);
+            }
+            return false;
         });
+        table_.seek(key);
+        table_.clearFilter();
+        return run_;
     }
 
-    // The next item record not yet written under the key; it counts as written from now on.
-    bool next(const std::string& key) {
-        if (!table_.seek(key)) return false;
-        const uint32_t r = table_.recNo();
-        if (r >= written_.size()) written_.resize(size_t(r) + 1, false);
-        written_[r] = true;
-        return true;
-    }
-
+    void goTo(uint32_t recno) { table_.goTo(recno); }
     const dbf::Table& table() const { return table_; }
 
   private:
     dbf::Table& table_;
     std::vector<bool> written_;
+    std::vector<uint32_t> run_;
 
   public:
     const SourceColumn code, quantity, price, cfop, rate, discount, ipi;
@@ -146,7 +148,10 @@ void ItemsStep::run() {
         if (entry) key += cgc.view(t50);  // an entry's items belong to its supplier
         ItemRecords& items = entry ? entries : exits;
         const char* icmsSituation = fiscal::taxSituation(icm.num(t50), ise.num(t50));
-        while (items.next(key)) append(items, xref, ipi, cfop, icmsSituation);
+        for (const uint32_t item : items.unwritten(key)) {
+            items.goTo(item);
+            append(items, xref, ipi, cfop, icmsSituation);
+        }
     }
     indexByXref(*out_, tables::path("FMVI4", state_.suffix, ".CDX"));
     copyLinesWithXref(*out_, tables::path("FMVI4", state_.suffix, ".TXT"));
@@ -171,10 +176,10 @@ void ItemsStep::append(const ItemRecords& items, const std::string& xref, const 
     out.replace(l.icmsSituation, icmsSituation);
     if (ipi.taxed()) out.replace(l.ipiSituation, "1");
     out.replace(l.ipiRate, ipi.taxed() ? ipi.rate() : 0.0);
-    out.replace(l.icms, rate > 0 ? decimalReading(quantity * price * rate / 100) : 0.0);
+    out.replace(l.icms, rate > 0 ? dbf::decimalReading(quantity * price * rate / 100) : 0.0);
     out.replace(l.discount, items.discount.num(it));
-    out.replace(l.icmsBase, rate > 0 ? decimalReading(quantity * price) : 0.0);
-    out.replace(l.ipiBase, ipiValue > 0 ? decimalReading(quantity * price) : 0.0);
+    out.replace(l.icmsBase, rate > 0 ? dbf::decimalReading(quantity * price) : 0.0);
+    out.replace(l.ipiBase, ipiValue > 0 ? dbf::decimalReading(quantity * price) : 0.0);
     out.replace(l.ipi, ipiValue);
     for (const auto& [f, v] : l.texts) out.replace(f, v);
     for (const auto& [f, v] : l.numbers) out.replace(f, v);

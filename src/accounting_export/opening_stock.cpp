@@ -7,6 +7,7 @@
 #include "accounting_export/stock_tables.h"
 #include "platform/context/context.h"
 #include "platform/dbf/column.h"
+#include "platform/dbf/number_format.h"
 
 namespace accounting {
 
@@ -132,7 +133,7 @@ void ESTIN(Context& ctx, const ExportState& state) {
         quant.replace(out, quantity);
         vlUnit.replace(out, cost);
         // The value of the quantity as the line holds it, with its six decimals.
-        vlTotal.replace(out, cost * quant.num(out));
+        vlTotal.replace(out, dbf::decimalReading(cost * quant.num(out)));
         icmsSt.replace(out, 0.0);
         icmsProp.replace(out, 0.0);
         posse.replace(out, 1.0);

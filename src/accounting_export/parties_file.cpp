@@ -113,20 +113,8 @@ class PartiesStep {
 };
 
 std::string PartiesStep::drawWorkIndexName() {
-    for (;;) {
-        try {
-            return shared::TEMPFILE(ctx_.os, "IDX");
-        } catch (const std::runtime_error&) {
-            rt::Error e;
-            e.genCode = rt::gencode::kCreate;
-            e.subCode = 2006;
-            e.description = "Create error: every name TEMP0000.IDX to TEMP9999.IDX is taken";
-            e.operation = "TEMPFILE";
-            e.fileName = ctx_.os.currentDirFull();
-            e.canRetry = true;
-            ctx_.errors.raise(e);  // Retry, once names were freed; or the program ends
-        }
-    }
+    // A directory without a free name goes to the error dialog with Retry.
+    return shared::TEMPFILE(ctx_.os, ctx_.errors, "IDX");
 }
 
 void PartiesStep::openTables() {

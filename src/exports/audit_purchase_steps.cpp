@@ -7,6 +7,7 @@
 #include "audit_values.h"
 #include "item_walk.h"
 #include "menor.h"
+#include "platform/dbf/number_format.h"
 #include "platform/dbf/table.h"
 #include "quotation_slots.h"
 
@@ -119,10 +120,12 @@ StepPlan quotations() {
                 copyField(out, condpagOut, q, condpag);
                 copyField(out, tipofrete, q, transpor);
                 // The unit price as stored (two decimals) times the quantity as quoted (with
-                // its decimals), left to right: the totals match what the table shows.
-                const double amount = preunit.num(out) * numberOf(s.quantity, q);
-                valipi.replace(out, amount * numberOf(s.ipi, q) / 100);
-                valicms.replace(out, amount * numberOf(s.icms, q) / 100);
+                // its decimals), left to right: the totals match what the table shows. Each
+                // result is the decimal it stands for before the field rounds it.
+                const double amount =
+                    dbf::decimalReading(preunit.num(out) * numberOf(s.quantity, q));
+                valipi.replace(out, dbf::decimalReading(amount * numberOf(s.ipi, q) / 100));
+                valicms.replace(out, dbf::decimalReading(amount * numberOf(s.icms, q) / 100));
                 valtotal.replace(out, amount);
                 status.replace(out, s.ordered.logical(q) ? kServed : kPending);
             }
@@ -189,11 +192,13 @@ StepPlan incoming() {
         auto record = [=, &out, &header, &items] {
             const dbf::KeyValue order = numero.value(header);
             // First pass: the invoice total over the received items, kept unrounded until the
-            // field stores it.
+            // field stores it; each product and each running sum is the decimal it stands for.
             double total = 0;
             walk.forEach(order, [&] {
                 const double received = numberOf(qtdbai, items);
-                if (received > 0) total += numberOf(preco, items) * received;
+                if (received > 0)
+                    total = dbf::decimalReading(
+                        total + dbf::decimalReading(numberOf(preco, items) * received));
             });
             walk.forEach(order, [&] {
                 if (!(numberOf(qtdbai, items) > 0)) return;

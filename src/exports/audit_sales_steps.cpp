@@ -7,6 +7,7 @@
 #include "audit_values.h"
 #include "item_walk.h"
 #include "payment_terms.h"
+#include "platform/dbf/number_format.h"
 #include "platform/dbf/table.h"
 
 namespace exports::audit_steps {
@@ -64,7 +65,8 @@ StepPlan outgoing() {
                 copyFields(out, header, fromHeader);
                 prazopag.replace(out, *prazo);  // cut at 30
                 copyFields(out, items, fromItem);
-                totalitem.replace(out, numberOf(quant, items) * numberOf(preco, items));
+                totalitem.replace(
+                    out, dbf::decimalReading(numberOf(quant, items) * numberOf(preco, items)));
             });
         };
         return StepWork{dateInPeriod(header, "DATEMI", step.period()), record};

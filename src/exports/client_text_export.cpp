@@ -68,14 +68,8 @@ class ClientTextExport {
 };
 
 std::string ClientTextExport::drawWorkName() {
-    try {
-        return shared::TEMPFILE(ctx_.os, "DBF");
-    } catch (const std::runtime_error&) {
-        throw Abandon{
-            "Não há nome livre para a tabela de trabalho (TEMP0000.DBF a TEMP9999.DBF) "
-            "no diretório do sistema." +
-            kCrLf + "A exportação foi interrompida."};
-    }
+    // A directory without a free name goes to the error dialog with Retry.
+    return shared::TEMPFILE(ctx_.os, ctx_.errors, "DBF");
 }
 
 dbf::Table& ClientTextExport::createWorkTable(const std::vector<dbf::FieldDef>& fields) {

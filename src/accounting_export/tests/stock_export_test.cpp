@@ -151,6 +151,23 @@ TEST_F(StockExportTest, MaterialsAndOpeningStockByteForByteForCodesSevenAnd123) 
               "['27.5', '-6.0', '1.01', '9.0', '1.43', '1234.13', '0.0', '2.0', '0.9']\n");
 }
 
+// Costs times quantities whose exact value ends in half a cent, held in binary just below it:
+// the line holds that decimal rounded away from zero.
+TEST_F(StockExportTest, OpeningStockValueIsTheExactProductRoundedHalfAwayFromZero) {
+    products = {
+        {"1", "A", "", "UN ", 0, 0, "", "", "05", 0.285},  // x 5 = 1.425
+        {"2", "B", "", "UN ", 0, 0, "", "", "05", 18.06},  // x 1.75 = 31.605
+        {"3", "C", "", "UN ", 0, 0, "", "", "05", 1.005},  // x -3 = -3.015
+    };
+    items = {{"1", 3, 5}, {"2", 3, 1.75}, {"3", 9, 3}};  // an entry, an entry, an exit
+    makeStock();
+    ASSERT_EQ(exportWithCode(7), "007");
+    EXPECT_EQ(readFile(mmq() / "ESTIN007.TXT"),
+              textFile({estinLine("1", "5.000000", "0.285000", "1.43"),
+                        estinLine("2", "1.750000", "18.060000", "31.61"),
+                        estinLine("3", "-3.000000", "1.005000", "-3.02")}));
+}
+
 TEST_F(StockExportTest, AnEmptyRegisterLeavesBothTablesEmptyAndWritesNoTextFile) {
     products = {{"1.000.001", "APAGADO", "", "UN ", 0, 0, "", "", "05", 1, true}};
     makeStock();

@@ -120,6 +120,40 @@ TEST(Prazo, TermsWithDecimalsKeepTheirFieldsDecimals) {
     EXPECT_EQ(exports::PRAZO(*t.table, S("001")), "30.0/45.5//60.0");
 }
 
+// One slot of a quotation: its least price, quantity and rates.
+struct Quoted {
+    double price, quantity, ipi, icms;
+};
+
+// Quotations of one slot each (the least price at another price number each time), run
+// through the export: the rows of CADCOT, each field without its leading blanks.
+std::vector<std::vector<std::string>> quotationRows(const std::vector<Quoted>& slots) {
+    AuditInstallation in;
+    std::vector<Rec> quotations;
+    int number = 0;
+    for (const Quoted& q : slots) {
+        Rec r{{{"NUMERO", double(++number)},
+               {"DATA", day(1, 6, 2008)},
+               {"CODPRO1", S("P1")},
+               {"QUANT1", q.quantity},
+               {"PERCIPI1", q.ipi},
+               {"PERCICMS1", q.icms}}};
+        for (int p = 1; p <= 4; ++p) r.fields.push_back({"PRECO1" + std::to_string(p), 1000.0});
+        r.fields.push_back({"PRECO1" + std::to_string(1 + number % 4), q.price});
+        quotations.push_back(r);
+    }
+    in.writeTable(".\\STK\\CADCOT", src::quotationFields(), quotations, {{"NUMERO", {"NUMERO"}}});
+    in.writeTable(".\\STK\\CADPRO", src::kItems, {},
+                  {{"CODIGO", {"CODIGO"}}, {"DESCRICAO", {"DESCRICAO"}}});
+    in.writeTable(".\\APY\\CADFOR", src::kSuppliers, {},
+                  {{"CODIGO", {"CODIGO"}}, {"NOME", {"NOME"}}});
+    in.run(day(1, 1, 2008), day(31, 12, 2008));
+    auto rows = in.rows("CADCOT");
+    for (auto& row : rows)
+        for (std::string& field : row) field.erase(0, field.find_first_not_of(' '));
+    return rows;
+}
+
 // Quotations of one slot each, run through the export: what the stored fields hold.
 TEST(AuditRounding, StoredValuesAreTheDecimalReadingRoundedHalfAwayFromZero) {
     struct Case {
@@ -139,35 +173,102 @@ TEST(AuditRounding, StoredValuesAreTheDecimalReadingRoundedHalfAwayFromZero) {
         {3.33, 3, 15, "3.33", "3", "9.99", "1.50"},  // 9.99 x 15 / 100 = 1.4985
         {0.005, 1, 0, "0.01", "1", "0.01", "0.00"},
     };
+    std::vector<Quoted> slots;
+    for (const Case& c : cases) slots.push_back({c.price, c.quantity, c.ipi, 0});
+    const auto rows = quotationRows(slots);
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(cases[i].price);
+        EXPECT_EQ(rows[i][8], cases[i].preunit);
+        EXPECT_EQ(rows[i][4], cases[i].quant);
+        EXPECT_EQ(rows[i][13], cases[i].valtotal);
+        EXPECT_EQ(rows[i][11], cases[i].valipi);
+    }
+}
+
+// Quotation amounts whose exact value ends in half a cent (P x Q, then x rate / 100), which
+// binary arithmetic holds just below it (18.06 x 35 x 5 / 100 as 31.604999999999997): each is
+// stored as the exact decimal rounded half away from zero.
+TEST(AuditRounding, QuotationAmountsEndingInHalfACentRoundAwayFromZero) {
+    struct Case {
+        double price, quantity, ipi, icms;
+        const char *valtotal, *valipi, *valicms;
+    };
+    const Case cases[] = {
+        {18.06, 35, 5, 5, "632.10", "31.61", "31.61"},
+        {3, 1.005, 0, 0, "3.02", "0.00", "0.00"},
+        {5, 0.285, 0, 0, "1.43", "0.00", "0.00"},
+        {4.1, 1, 45, 15, "4.10", "1.85", "0.62"},  // 1.845 and 0.615
+        {-18.06, 35, 5, 5, "-632.10", "-31.61", "-31.61"},
+        {-3, 1.005, 0, 0, "-3.02", "0.00", "0.00"},
+        {5, -0.285, 0, 0, "-1.43", "0.00", "0.00"},
+        {-4.1, 1, 45, 15, "-4.10", "-1.85", "-0.62"},
+    };
+    std::vector<Quoted> slots;
+    for (const Case& c : cases) slots.push_back({c.price, c.quantity, c.ipi, c.icms});
+    const auto rows = quotationRows(slots);
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(std::to_string(cases[i].price) + " x " + std::to_string(cases[i].quantity));
+        EXPECT_EQ(rows[i][13], cases[i].valtotal);
+        EXPECT_EQ(rows[i][11], cases[i].valipi);
+        EXPECT_EQ(rows[i][12], cases[i].valicms);
+    }
+}
+
+// The items' totals of both invoice tables: the outgoing item's quantity x price, and the
+// incoming invoice's sum of price x received quantity, from items whose products end in half a
+// cent.
+TEST(AuditRounding, InvoiceItemTotalsEndingInHalfACentRoundAwayFromZero) {
+    struct Case {
+        double quantity, price;
+        const char* total;
+    };
+    const Case cases[] = {
+        {3, 1.005, "3.02"}, {5, 0.285, "1.43"}, {0.15, 4.1, "0.62"}, {3, -1.005, "-3.02"}};
     AuditInstallation in;
-    std::vector<Rec> quotations;
+    std::vector<Rec> invoices, invoiceItems, orders, orderItems;
     int number = 0;
     for (const Case& c : cases) {
-        Rec r{{{"NUMERO", double(++number)},
-               {"DATA", day(1, 6, 2008)},
-               {"CODPRO1", S("P1")},
-               {"QUANT1", c.quantity},
-               {"PERCIPI1", c.ipi}}};
-        for (int p = 1; p <= 4; ++p) r.fields.push_back({"PRECO1" + std::to_string(p), 1000.0});
-        r.fields.push_back({"PRECO1" + std::to_string(1 + number % 4), c.price});
-        quotations.push_back(r);
+        const S num = "00000" + std::to_string(++number);
+        invoices.push_back({{{"NUMERO", num}, {"SERIE", S("1")}, {"DATEMI", day(2, 3, 2008)}}});
+        invoiceItems.push_back({{{"NUMERO", num},
+                                 {"SERIE", S("1")},
+                                 {"CODPRO", S("P1")},
+                                 {"QUANT", c.quantity},
+                                 {"PRECO", c.price}}});
+        orders.push_back({{{"NUMERO", num}, {"DATEMI", day(2, 3, 2008)}, {"NUM_NF", num}}});
+        orderItems.push_back({{{"NUMERO", num},
+                               {"CODPRO", S("P1")},
+                               {"QUANT", c.quantity},
+                               {"PRECO", c.price},
+                               {"QTDBAI", c.quantity}}});
     }
-    in.writeTable(".\\STK\\CADCOT", src::quotationFields(), quotations, {{"NUMERO", {"NUMERO"}}});
+    // The received quantity must be above zero: the negative product comes from the price.
+    in.writeTable(".\\BIL\\CADNF1", src::kInvoices, invoices, {{"NUMERO", {"NUMERO", "SERIE"}}});
+    in.writeTable(".\\BIL\\CADNF2", src::kInvoiceItems, invoiceItems,
+                  {{"NUMERO", {"NUMERO", "SERIE", "CODPRO"}}});
+    in.writeTable(".\\STK\\CADPF1", src::kOrders, orders, {{"NUMERO", {"NUMERO"}}});
+    in.writeTable(".\\STK\\CADPF2", src::kOrderItems, orderItems,
+                  {{"NUMERO", {"NUMERO", "CODPRO"}}});
+    in.writeTable(".\\BIL\\CADPRA", src::kTerms, {}, {{"CODIGO", {"CODIGO"}}});
+    in.writeTable(".\\BIL\\CADSER", src::kSeries, {}, {{"CODIGO", {"CODIGO"}}});
+    in.writeTable(".\\ARC\\CADCLI", src::kClients, {},
+                  {{"CODIGO", {"CODIGO"}}, {"NOME", {"NOME"}}});
     in.writeTable(".\\STK\\CADPRO", src::kItems, {},
                   {{"CODIGO", {"CODIGO"}}, {"DESCRICAO", {"DESCRICAO"}}});
     in.writeTable(".\\APY\\CADFOR", src::kSuppliers, {},
                   {{"CODIGO", {"CODIGO"}}, {"NOME", {"NOME"}}});
     in.run(day(1, 1, 2008), day(31, 12, 2008));
 
-    const auto rows = in.rows("CADCOT");
-    ASSERT_EQ(rows.size(), std::size(cases));
+    const auto outgoing = in.rows("CADNFS"), incoming = in.rows("CADNFE");
+    ASSERT_EQ(outgoing.size(), std::size(cases));
+    ASSERT_EQ(incoming.size(), std::size(cases));
     auto trimmed = [](std::string s) { return s.erase(0, s.find_first_not_of(' ')); };
-    for (size_t i = 0; i < rows.size(); ++i) {
-        SCOPED_TRACE(cases[i].price);
-        EXPECT_EQ(trimmed(rows[i][8]), cases[i].preunit);
-        EXPECT_EQ(trimmed(rows[i][4]), cases[i].quant);
-        EXPECT_EQ(trimmed(rows[i][13]), cases[i].valtotal);
-        EXPECT_EQ(trimmed(rows[i][11]), cases[i].valipi);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].total);
+        EXPECT_EQ(trimmed(outgoing[i][13]), cases[i].total);
+        EXPECT_EQ(trimmed(incoming[i][13]), cases[i].total);
     }
 }
 

@@ -133,6 +133,17 @@ std::optional<std::string> formatNumber(double value, int width, int decimals) {
     return out;
 }
 
+double decimalReading(double value) {
+    if (!std::isfinite(value)) return value;
+    // to_chars and from_chars: no locale takes part, whatever the program has set.
+    char text[40];
+    const auto written =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
+    double read = value;
+    std::from_chars(text, written.ptr, read, std::chars_format::general);
+    return read;
+}
+
 double parseNumber(std::string_view text) {
     size_t b = 0, e = text.size();
     while (b < e && (text[b] == ' ' || text[b] == '\0')) ++b;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 extern char** environ;
@@ -46,6 +47,47 @@ bool hasEnded(pid_t pid) {
     }
 }
 
+// The child of one run until it is reaped: a way out of the wait that did not reap it (the pump
+// threw) ends its process group and reaps it, so that no program is left running and no zombie
+// stays behind.
+class Child {
+  public:
+    explicit Child(pid_t pid) : pid_(pid) {}
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() {
+        if (pid_ < 0) return;
+        // Asked first, as after the time limit, so that the archiver removes its temporary
+        // files; killed when it does not end within the grace.
+        ::kill(-pid_, SIGTERM);
+        const auto killAt = std::chrono::steady_clock::now() + kEndGrace;
+        while (!hasEnded(pid_) && std::chrono::steady_clock::now() < killAt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::kill(-pid_, SIGKILL);
+        reap();
+    }
+    // The exit status as waitpid() gives it, -1 when it cannot be had. Once reaped, the group
+    // id may be taken by a new process: nothing is signalled after this.
+    int reap() {
+        int wstatus = 0;
+        while (::waitpid(pid_, &wstatus, 0) < 0) {
+            if (errno != EINTR) {
+                wstatus = -1;
+                break;
+            }
+        }
+        pid_ = -1;
+        return wstatus;
+    }
+
+  private:
+    pid_t pid_;
+};
+
+struct CloseFile {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+
 }  // namespace
 
 BatchProcessResult runBatchProcess(const std::vector<std::string>& argv, const std::string& workDir,
@@ -54,8 +96,10 @@ BatchProcessResult runBatchProcess(const std::vector<std::string>& argv, const s
     BatchProcessResult result;
     if (argv.empty()) return result;
 
-    // Output goes to an unnamed temporary file: a pipe could fill up while we only poll.
-    FILE* capture = captureOutput ? std::tmpfile() : nullptr;
+    // Output goes to an unnamed temporary file: a pipe could fill up while we only poll. It is
+    // closed on every way out.
+    std::unique_ptr<FILE, CloseFile> captureFile(captureOutput ? std::tmpfile() : nullptr);
+    FILE* capture = captureFile.get();
     if (captureOutput && !capture) return result;
 
     posix_spawn_file_actions_t actions;
@@ -89,10 +133,10 @@ BatchProcessResult runBatchProcess(const std::vector<std::string>& argv, const s
     posix_spawnattr_destroy(&attributes);
     if (rc != 0) {
         result.notExecutable = (rc == ENOEXEC);
-        if (capture) std::fclose(capture);
         return result;
     }
     result.started = true;
+    Child child(pid);
 
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + timeLimit;
@@ -112,13 +156,7 @@ BatchProcessResult runBatchProcess(const std::vector<std::string>& argv, const s
     }
     // The group leader has ended; what it started and left behind goes with it.
     if (result.timedOut) ::kill(-pid, SIGKILL);
-    int wstatus = 0;
-    while (waitpid(pid, &wstatus, 0) < 0) {
-        if (errno != EINTR) {
-            wstatus = -1;
-            break;
-        }
-    }
+    const int wstatus = child.reap();
     if (wstatus == -1)
         result.status = -1;
     else if (WIFEXITED(wstatus))
@@ -133,7 +171,6 @@ BatchProcessResult runBatchProcess(const std::vector<std::string>& argv, const s
         char buf[8192];
         size_t n;
         while ((n = std::fread(buf, 1, sizeof buf, capture)) > 0) result.output.append(buf, n);
-        std::fclose(capture);
     }
     return result;
 }

@@ -23,7 +23,9 @@ struct BatchProcessResult {
 // Runs argv[0] (a host path) with `argv` in `workDir` and waits, calling `pump` every few
 // milliseconds while it runs. Past `timeLimit` its process group is asked to end (SIGTERM, so
 // that the archiver removes its temporary files), and a few seconds later killed; the result
-// then has `timedOut` set and a non-zero status.
+// then has `timedOut` set and a non-zero status. When `pump` throws, the process group is asked
+// to end in the same way and the program reaped, and the output file closed, before the
+// exception goes on.
 BatchProcessResult runBatchProcess(const std::vector<std::string>& argv, const std::string& workDir,
                                    const std::function<void()>& pump,
                                    std::chrono::milliseconds timeLimit, bool captureOutput = false);

@@ -8,10 +8,13 @@
 #include <fstream>
 #include <regex>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/os/system.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/error_handler.h"
 #include "platform/runtime/network_error.h"
+#include "support/fake_ui.h"
 
 namespace {
 
@@ -64,6 +67,8 @@ class TempFileTest : public ::testing::Test {
     rt::NetworkError netErr_;
     std::unique_ptr<os::System> os_;
     CountingSleeper sleeper_;
+    testing_support::FakeUi ui_;
+    rt::ErrorHandler errors_{ui_};
 };
 
 TEST_F(TempFileTest, NameFormAndOneHalfSecondWaitBeforeTheDraw) {
@@ -84,23 +89,33 @@ TEST_F(TempFileTest, NameFormAndOneHalfSecondWaitBeforeTheDraw) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extension + std::string(" ") + c.directory);
         sleeper_.count = 0;
-        std::string name = shared::TEMPFILE(*os_, c.extension, c.directory);
+        std::string name = shared::TEMPFILE(*os_, errors_, c.extension, c.directory);
         EXPECT_TRUE(std::regex_match(name, std::regex(c.pattern))) << name;
         EXPECT_EQ(sleeper_.count, 1);
         EXPECT_FALSE(os_->fileExists(name));
     }
-    EXPECT_TRUE(std::regex_match(shared::TEMPFILE(*os_), std::regex(R"(TEMP\d{4}\.TMP)")));
+    EXPECT_TRUE(std::regex_match(shared::TEMPFILE(*os_, errors_), std::regex(R"(TEMP\d{4}\.TMP)")));
     EXPECT_EQ(sleeper_.otherWaits, 0);
 }
 
-TEST_F(TempFileTest, DrawsAgainWhileTheNameIsTakenWaitingBeforeEachDraw) {
-    // TEMP0815 without extension exists too: only the full name counts.
-    takeAllBut(root_ / "inst", ".DBF", {815});
-    std::ofstream(root_ / "inst" / "TEMP0815").put('x');
-    std::string name = shared::TEMPFILE(*os_, "DBF");
-    EXPECT_EQ(name, "TEMP0815.DBF");
-    EXPECT_GT(sleeper_.count, 1);  // one wait per draw, the misses included
+// Five names free of ten thousand: a draw meets one once in two thousand draws, about a quarter
+// of an hour of waiting. After twenty misses the scan finds them, and one of them is taken at
+// once, with no wait after the scan.
+TEST_F(TempFileTest, FiveFreeNamesAreTakenRightAfterTheScanWithoutFurtherWaits) {
+    const std::vector<int> freeOnes = {12, 815, 4000, 7777, 9998};
+    takeAllBut(root_ / "inst", ".DBF", freeOnes);
+    std::ofstream(root_ / "inst" / "TEMP0815").put('x');  // only the full name counts
+    for (int call = 0; call < 3; ++call) {
+        sleeper_.count = 0;
+        const std::string name = shared::TEMPFILE(*os_, errors_, "DBF");
+        EXPECT_TRUE(name == "TEMP0012.DBF" || name == "TEMP0815.DBF" || name == "TEMP4000.DBF" ||
+                    name == "TEMP7777.DBF" || name == "TEMP9998.DBF")
+            << name;
+        EXPECT_GE(sleeper_.count, 1);
+        EXPECT_LE(sleeper_.count, 20);  // one wait per draw before the scan, none after it
+    }
     EXPECT_EQ(sleeper_.otherWaits, 0);
+    EXPECT_TRUE(ui_.calls.empty());
 }
 
 TEST_F(TempFileTest, BothEndsOfTheRangeCanBeDrawn) {
@@ -111,22 +126,47 @@ TEST_F(TempFileTest, BothEndsOfTheRangeCanBeDrawn) {
         takeAllBut(root_ / "inst" / "SUB", ".TMP", {only});
         char expected[32];
         std::snprintf(expected, sizeof expected, ".\\SUB\\TEMP%04d.TMP", only);
-        EXPECT_EQ(shared::TEMPFILE(*os_, ".TMP", ".\\SUB"), expected);
+        EXPECT_EQ(shared::TEMPFILE(*os_, errors_, ".TMP", ".\\SUB"), expected);
     }
 }
 
-TEST_F(TempFileTest, AllNamesTakenGivesAClearErrorInsteadOfWaitingForEver) {
-    takeAllBut(root_ / "inst" / "SUB", ".DBF", {});
-    try {
-        shared::TEMPFILE(*os_, "DBF", "SUB");
-        FAIL() << "a name was returned";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("TEMP0000-TEMP9999.DBF"), std::string::npos);
-        EXPECT_NE(std::string(e.what()).find("SUB\\"), std::string::npos);
+// Answers the error dialog by freeing a name and asking for Retry.
+class FreeingHandler : public rt::ErrorHandler {
+  public:
+    FreeingHandler(rt::Ui& ui, fs::path toFree)
+        : rt::ErrorHandler(ui), toFree_(std::move(toFree)) {}
+    rt::ErrorAction raise(const rt::Error& error) override {
+        raised.push_back(error);
+        fs::remove(toFree_);
+        return rt::ErrorAction::Retry;
     }
-    EXPECT_LE(sleeper_.count, 20);  // ten seconds of waiting at most
-    // Another extension in the same folder is free.
-    EXPECT_NO_THROW(shared::TEMPFILE(*os_, "IDX", "SUB"));
+    std::vector<rt::Error> raised;
+
+  private:
+    fs::path toFree_;
+};
+
+TEST_F(TempFileTest, AllNamesTakenIsTheCreateErrorWithRetryRightAfterTheScan) {
+    takeAllBut(root_ / "inst" / "SUB", ".DBF", {});
+    FreeingHandler freeing(ui_, root_ / "inst" / "SUB" / "TEMP4321.DBF");
+    EXPECT_EQ(shared::TEMPFILE(*os_, freeing, "DBF", "SUB"), "SUB\\TEMP4321.DBF");
+    ASSERT_EQ(freeing.raised.size(), 1u);
+    const rt::Error& e = freeing.raised[0];
+    EXPECT_EQ(e.genCode, rt::gencode::kCreate);
+    EXPECT_TRUE(e.canRetry);
+    EXPECT_FALSE(e.canDefault);
+    EXPECT_NE(e.description.find("TEMP0000.DBF to TEMP9999.DBF"), std::string::npos);
+    EXPECT_EQ(e.fileName, "SUB\\");
+    EXPECT_EQ(e.operation, "TEMPFILE");
+    EXPECT_EQ(sleeper_.count, 20);  // the draws before the scan; none after it, none on Retry
+
+    // Quit in the error dialog ends the program; another extension in the folder is free.
+    fs::remove(root_ / "inst" / "SUB" / "TEMP4321.DBF");
+    std::ofstream(root_ / "inst" / "SUB" / "TEMP4321.DBF").put('x');
+    ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Quit);
+    EXPECT_THROW(shared::TEMPFILE(*os_, errors_, "DBF", "SUB"), rt::ProgramExit);
+    ASSERT_EQ(ui_.callsOf("error").size(), 1u);
+    EXPECT_NO_THROW(shared::TEMPFILE(*os_, errors_, "IDX", "SUB"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // is copied to a fixed-width text file.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
@@ -117,6 +118,40 @@ TEST(NumberRules, CentsAreWrittenAsTheirDigits) {
             EXPECT_EQ(dbf::formatNumber(double(v) / 100.0, 20, 2).value_or("*"), want) << v;
         }
     }
+}
+
+// Products and quotients as the exports compute them, whose exact value ends in half a cent:
+// binary arithmetic holds them just below it, and their decimal reading brings them back, so
+// that the field rounds them away from zero. Values that already are their decimal stay.
+TEST(NumberRules, ComputedAmountsAreReadAsTheDecimalTheyStandFor) {
+    struct Computed {
+        double value;
+        const char* text;  // stored at two decimals
+    };
+    const Computed cases[] = {
+        {18.06 * 35 * 5 / 100, "31.61"},  // held as 31.604999999999997
+        {1.005 * 3, "3.02"},
+        {0.285 * 5, "1.43"},
+        {1.5 * 0.95, "1.43"},
+        {4.1 * 0.15, "0.62"},
+        {-18.06 * 35 * 5 / 100, "-31.61"},
+        {-1.005 * 3, "-3.02"},
+        {0.285 * -5, "-1.43"},
+        {0.1 + 0.2, "0.30"},
+        {1.0049999, "1.00"},  // not a half: stays below it
+        {-0.0049999, "0.00"},
+        {123456789.125 * 2, "246913578.25"},
+    };
+    for (const Computed& c : cases) {
+        EXPECT_EQ(dbf::formatNumber(dbf::decimalReading(c.value), 12, 2).value_or("*"),
+                  std::string(12 - std::string(c.text).size(), ' ') + c.text)
+            << c.text;
+    }
+    for (double decimal : {1.005, 31.605, -2.675, 0.1, 1e-7, 123456789012.345, 0.0})
+        EXPECT_EQ(dbf::decimalReading(decimal), decimal) << decimal;
+    EXPECT_TRUE(std::isnan(dbf::decimalReading(std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_EQ(dbf::decimalReading(std::numeric_limits<double>::infinity()),
+              std::numeric_limits<double>::infinity());
 }
 
 TEST(NumberRules, ReadsFieldTextWhateverTheLocale) {
