@@ -358,12 +358,7 @@ TEST_F(ExportDriver, AnEmptyOrInvertedPeriodStopsBeforeAnythingIsDeleted) {
 // A step that ends the program (a party with an invalid CNPJ) ends the export with it; the
 // hourglass goes with the unwinding, and no address is asked.
 TEST_F(ExportDriver, AStepThatEndsTheProgramTakesTheHourglassWithIt) {
-    FiscalBooks b = sampleBooks();
-    Client wrong;
-    wrong.name = "Invalida Comercio";
-    wrong.number = "12.345.678/0001-96";
-    b.clients.push_back(wrong);
-    write(b);
+    write(booksWithAnInvalidCnpj());
     answer(kOffice, kOwn);
     EXPECT_THROW(run(), rt::ProgramExit);
     EXPECT_EQ(ui_.busyDepth, 0);

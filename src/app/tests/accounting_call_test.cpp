@@ -6,7 +6,6 @@
 #include <stdlib.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "accounting_export/tests/export_driver_installation.h"
 #include "launcher_process.h"
@@ -56,15 +55,6 @@ class AccountingCall : public ExportDriverInstallation {
     }
     fs::path boxes() const { return root_ / "boxes.log"; }
 
-    // The lines of the launcher's own on stderr (Qt may add its warnings).
-    static std::vector<std::string> launcherLines(const std::string& err) {
-        std::vector<std::string> lines;
-        std::istringstream in(err);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("launcher:", 0) == 0) lines.push_back(line);
-        return lines;
-    }
-
     fs::path settings_;
 };
 
@@ -74,7 +64,7 @@ TEST_F(AccountingCall, TheExportRunsWithItsRealDialogsAndTheArchiveArrives) {
 
     const app_test::LauncherResult r = call("7|  Escritorio@CONTAB.com.br |Eu@Firma.com.br");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(launcherLines(r.err).empty()) << r.err;
+    EXPECT_TRUE(app_test::launcherLines(r.err).empty()) << r.err;
 
     const std::string archive = "KRIX_01032024_31032024.ZIP";
     EXPECT_EQ(readFile(boxes()), "Information|O arquivo C:\\SISTEMA\\MMQ\\" + archive +
@@ -158,12 +148,7 @@ TEST_F(AccountingCall, TheExitStatusSaysWhetherTheExportRanToItsEnd) {
          [&] {
              fs::remove_all(mmq());
              writeSettings("");
-             FiscalBooks b = sampleBooks();
-             Client wrong;
-             wrong.name = "Invalida Comercio";
-             wrong.number = "12.345.678/0001-96";
-             b.clients.push_back(wrong);
-             write(b);
+             write(booksWithAnInvalidCnpj());
          },
          "7", 1, "launcher: programa encerrado: accounting export: validation failed"},
     };
@@ -176,7 +161,7 @@ TEST_F(AccountingCall, TheExitStatusSaysWhetherTheExportRanToItsEnd) {
         c.setUp();
         const app_test::LauncherResult r = call(c.answers);
         EXPECT_EQ(r.status, c.status) << r.err;
-        const std::vector<std::string> lines = launcherLines(r.err);
+        const std::vector<std::string> lines = app_test::launcherLines(r.err);
         if (c.line.empty()) {
             EXPECT_TRUE(lines.empty()) << r.err;
         } else {

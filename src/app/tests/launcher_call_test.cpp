@@ -7,7 +7,6 @@
 
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "audit_installation.h"
 #include "launcher_process.h"
@@ -18,13 +17,20 @@ namespace fs = std::filesystem;
 
 using app_test::runLauncher;
 
-TEST(LauncherCall, TheAuditExportRunsWithItsRealDialogsAndTheExitTimeBackup) {
-    audit_test::AuditInstallation in;
-    in.writeAll();
+// launcher.conf with drive C: of the installation; returns the folder to use as
+// XDG_CONFIG_HOME.
+fs::path writeSettings(const audit_test::AuditInstallation& in) {
     const fs::path config = in.root() / "config";
     fs::create_directories(config / "launcher");
     std::ofstream(config / "launcher" / "launcher.conf")
         << "[drives]\nC=" << (in.root() / "c").string() << "\n";
+    return config;
+}
+
+TEST(LauncherCall, TheAuditExportRunsWithItsRealDialogsAndTheExitTimeBackup) {
+    audit_test::AuditInstallation in;
+    in.writeAll();
+    const fs::path config = writeSettings(in);
 
     const app_test::LauncherResult r =
         runLauncher(in.install(), {"--call", "korvalis"},
@@ -50,10 +56,7 @@ TEST(LauncherCall, TheAuditExportRunsWithItsRealDialogsAndTheExitTimeBackup) {
 TEST(LauncherCall, TheExitStatusSaysWhetherTheOperationRanToItsEnd) {
     audit_test::AuditInstallation in;
     in.writeAll();
-    const fs::path config = in.root() / "config";
-    fs::create_directories(config / "launcher");
-    std::ofstream(config / "launcher" / "launcher.conf")
-        << "[drives]\nC=" << (in.root() / "c").string() << "\n";
+    const fs::path config = writeSettings(in);
     struct Case {
         const char* name;
         const char* yesNo;  // the answers to the questions
@@ -81,10 +84,7 @@ TEST(LauncherCall, TheExitStatusSaysWhetherTheOperationRanToItsEnd) {
              "BOX_LOG=" + (in.root() / "boxes.log").string(),
              "XDG_CONFIG_HOME=" + config.string()});
         EXPECT_EQ(r.status, c.status) << r.err;
-        std::vector<std::string> lines;
-        std::istringstream err(r.err);
-        for (std::string line; std::getline(err, line);)
-            if (line.rfind("launcher:", 0) == 0) lines.push_back(line);
+        const std::vector<std::string> lines = app_test::launcherLines(r.err);
         if (c.line.empty()) {
             EXPECT_TRUE(lines.empty()) << r.err;
         } else {
