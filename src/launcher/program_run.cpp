@@ -1,7 +1,9 @@
 #include "program_run.h"
 
 #include <exception>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "platform/context/context.h"
 #include "startup.h"
@@ -11,16 +13,16 @@ namespace launcher {
 namespace {
 
 // Runs `life`, then the exit procedure, then closes the tables. Returns why the program was
-// ended (rt::ProgramExit's account), or "" when nothing ended it.
-std::string runThenExit(Context& ctx, const std::function<void()>& life,
-                        const std::function<void(Context&)>& exitProcedure) {
+// ended (rt::ProgramExit's account), or nothing when nothing ended it.
+std::optional<std::string> runThenExit(Context& ctx, const std::function<void()>& life,
+                                       const std::function<void(Context&)>& exitProcedure) {
     // The system's program search starts in the folder of the launcher's program file, which is
     // the installation directory it starts in; this launcher's binary may live elsewhere, so the
     // search is pointed at the installation (a stock menu started by its bare name from .\STK
     // is found there).
     ctx.os.setLauncherDir(ctx.os.hostCurrentDir());
     std::exception_ptr fault;
-    std::string ended;
+    std::optional<std::string> ended;
     try {
         life();
     } catch (const rt::ProgramExit& e) {
@@ -33,7 +35,7 @@ std::string runThenExit(Context& ctx, const std::function<void()>& life,
         exitProcedure(ctx);
     } catch (const rt::ProgramExit& e) {
         // Quit in one of its error dialogs ends it; the tables are still closed below.
-        if (ended.empty()) ended = std::string("cópia de segurança ao sair: ") + e.what();
+        if (!ended) ended = std::string("cópia de segurança ao sair: ") + e.what();
     } catch (...) {
         if (!fault) fault = std::current_exception();
     }
@@ -53,7 +55,7 @@ void runProgram(Context& ctx, MainWindowPort& window,
 int runCalled(Context& ctx, const std::function<rt::Outcome(Context&)>& operation,
               const std::function<void(Context&)>& exitProcedure, std::ostream& err) {
     rt::Outcome outcome;
-    std::string ended;
+    std::optional<std::string> ended;
     try {
         ended = runThenExit(
             ctx,
@@ -67,8 +69,8 @@ int runCalled(Context& ctx, const std::function<rt::Outcome(Context&)>& operatio
         throw;
     }
     // A script that called the operation learns from the status whether it ran to its end.
-    if (!ended.empty()) {
-        err << "launcher: programa encerrado: " << rt::Outcome::stopped(ended).why << std::endl;
+    if (ended) {
+        err << "launcher: programa encerrado: " << rt::Outcome::stopped(*ended).why << std::endl;
         return 1;
     }
     if (!outcome.finished) {
