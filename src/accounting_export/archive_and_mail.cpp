@@ -1,5 +1,6 @@
 #include "accounting_export/archive_and_mail.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -67,6 +68,13 @@ bool makeArchive(const os::System& os, const std::string& archivePath,
     }
 }
 
+// "3 segundos", "10 minutos": the limit as the user reads it.
+std::string limitText(std::chrono::seconds limit) {
+    const long long n = limit.count();
+    if (n >= 60 && n % 60 == 0) return std::to_string(n / 60) + (n == 60 ? " minuto" : " minutos");
+    return std::to_string(n) + (n == 1 ? " segundo" : " segundos");
+}
+
 std::string why(const MailOutcome& mail) {
     using P = MailOutcome::Problem;
     using F = net::SmtpFailure;
@@ -93,12 +101,26 @@ std::string why(const MailOutcome& mail) {
                     break;
                 case F::TimedOut:
                     text = "O servidor de e-mail " + a.server +
-                           " não respondeu dentro do tempo limite (3 segundos).";
+                           " não respondeu dentro do tempo limite (" + limitText(r.timeLimit) +
+                           ").";
                     break;
                 case F::Tls:
                     text =
                         "Não foi possível estabelecer a conexão segura com o servidor de e-mail " +
                         a.server + " (certificado não confirmado ou TLS recusado).";
+                    break;
+                case F::NoEncryption:
+                    text = "O servidor de e-mail " + a.server +
+                           " não oferece conexão criptografada (STARTTLS), e a senha só é enviada "
+                           "por conexão criptografada. Nada foi enviado.";
+                    break;
+                case F::NeedsUtf8:
+                    text = "O endereço " + r.refusedAddress +
+                           " tem letras fora do ASCII, e o servidor de e-mail " + a.server +
+                           " não aceita endereços assim (não oferece SMTPUTF8).";
+                    break;
+                case F::SizeRefused:
+                    text = "O servidor de e-mail recusou a mensagem por causa do tamanho.";
                     break;
                 case F::SenderRefused:
                     text = "O servidor de e-mail recusou o remetente " + a.sender + ".";
@@ -131,7 +153,8 @@ std::string archiveName(const rt::Date& first, const rt::Date& last) {
 }
 
 bool archiveAndMail(Context& ctx, const std::string& name, const std::vector<std::string>& files,
-                    const std::string& officeAddress, const std::string& ownAddress) {
+                    const std::string& officeAddress, const std::string& ownAddress,
+                    std::string* notSentBox) {
     const std::string fullPath = exportFolderPath(ctx, name);
     const std::string notSent =
         "O arquivo " + fullPath + " não foi enviado para " + officeAddress + ".\n";
@@ -139,11 +162,13 @@ bool archiveAndMail(Context& ctx, const std::string& name, const std::vector<std
     bool made = false;
     ctx.ui.waitWindow("Gerando arquivo " + fullPath, "Aguarde",
                       [&] { made = makeArchive(ctx.os, ".\\MMQ\\" + name, files); });
-    if (!made) {
-        // Nothing is mailed: a message without its archive would be of no use to the office.
-        ctx.ui.msgStop(notSent + "O arquivo compactado não pôde ser gerado.", kTitle);
+    auto stop = [&](const std::string& text) {
+        ctx.ui.msgStop(text, kTitle);
+        if (notSentBox) *notSentBox = text;
         return false;
-    }
+    };
+    // Nothing is mailed: a message without its archive would be of no use to the office.
+    if (!made) return stop(notSent + "O arquivo compactado não pôde ser gerado.");
 
     MailOutcome mail;
     ctx.ui.waitWindow("Enviando o arquivo " + fullPath + " para " + officeAddress, "Aguarde", [&] {
@@ -151,10 +176,7 @@ bool archiveAndMail(Context& ctx, const std::string& name, const std::vector<std
                       name + " (" + ownAddress + ")", std::string(kBody),
                       std::vector<std::string>{fullPath});
     });
-    if (!mail.sent) {
-        ctx.ui.msgStop(notSent + why(mail), kTitle);
-        return false;
-    }
+    if (!mail.sent) return stop(notSent + why(mail));
     return true;
 }
 

@@ -21,9 +21,10 @@ std::string archiveName(const rt::Date& first, const rt::Date& last);
 
 // `files`: the text files as the export lists them (".\MMQ\DATA.TXT" ...), archived in this
 // order under their folder and name ("MMQ/DATA.TXT"). `officeAddress` receives the mail;
-// `ownAddress` is named in the subject. True when the archive was made and the mail accepted.
+// `ownAddress` is named in the subject. True when the archive was made and the mail accepted;
+// otherwise `notSentBox` receives the text of the stop box that said why.
 bool archiveAndMail(Context& ctx, const std::string& archiveName,
                     const std::vector<std::string>& files, const std::string& officeAddress,
-                    const std::string& ownAddress);
+                    const std::string& ownAddress, std::string* notSentBox = nullptr);
 
 }  // namespace accounting

@@ -18,6 +18,7 @@
 #include "accounting_export/parties_file.h"
 #include "accounting_export/table_creation.h"
 #include "platform/context/context.h"
+#include "platform/net/mail_message.h"
 #include "platform/runtime/code_page.h"
 #include "shared/mem_file.h"
 
@@ -32,6 +33,8 @@ constexpr const char* kBadPeriod =
     "Período inválido: informe a data inicial e a data final, sem a inicial depois da final.\n"
     "A exportação foi interrompida.";
 constexpr size_t kAddressWidth = 50;
+// For the caller outside the program only: the user chose to end here, and saw no box.
+constexpr const char* kNoCompanyCode = "Nenhum código da empresa foi informado.";
 
 // An address the user is asked for, and the settings file that keeps it for the next export.
 struct AddressSetting {
@@ -71,20 +74,25 @@ bool hasControl(const std::string& utf8) {
     return false;
 }
 
-// The address as edited may become the recipient of the mail and a line of its header: besides
-// holding an "@", it must hold nothing that could end the line or the command early or name a
-// second address.
+// The address as edited may become the recipient of the mail and a line of its header: it must
+// be one plain address, local part "@" domain. Nothing in it may end the line or the command
+// early, name a second address (comma, semicolon), or bring the syntax of a display name, a
+// quoted or routed address or a group (angle brackets, quotes, parentheses, colon, backslash,
+// square brackets). It is kept in code page 1252: a letter that page lacks would come back as
+// "?", another address.
 bool acceptable(const std::string& edited) {
     const std::string address = rt::trim(edited);
     const size_t at = address.find('@');
     return at != std::string::npos && address.find('@', at + 1) == std::string::npos &&
-           address.find(' ') == std::string::npos && !hasControl(edited);
+           !hasControl(edited) && net::MailMessage::addressUsable(address) &&
+           rt::ansiToUtf8(rt::utf8ToAnsi(address)) == address;
 }
 
 // Offers the address saved last time, padded to the width of the edit, and keeps what the user
 // confirms: trimmed, letters A to Z in lower case, in its settings file (code page 1252, as
 // every settings file). Nothing when the address is refused, after the stop box.
-std::optional<std::string> askAddress(Context& ctx, const AddressSetting& setting) {
+std::optional<std::string> askAddress(Context& ctx, const AddressSetting& setting,
+                                      rt::Outcome& outcome) {
     rt::MemVars::Frame frame(ctx.vars);
     const shared::MemFileDeps mem{ctx.vars, ctx.errors, ctx.os};
     ctx.vars.setPrivate(setting.variable, std::string(kAddressWidth, ' '));
@@ -98,6 +106,7 @@ std::optional<std::string> askAddress(Context& ctx, const AddressSetting& settin
 
     if (!acceptable(address)) {
         ctx.ui.msgStop(kBadAddress, address);
+        outcome = rt::Outcome::stopped(std::string(kBadAddress) + " (" + rt::trim(address) + ")");
         return std::nullopt;
     }
     const std::string kept = rt::lowerAscii(rt::trim(rt::utf8ToAnsi(address)));
@@ -123,9 +132,10 @@ void writePeriodFile(Context& ctx, const ExportState& state) {
 
 }  // namespace
 
-void EXPORTAMASTERMAQ(Context& ctx) {
-    const std::optional<std::string> suffix = CRIARDBFMMQ(ctx);
-    if (!suffix) return;
+rt::Outcome EXPORTAMASTERMAQ(Context& ctx) {
+    std::string stopText;
+    const std::optional<std::string> suffix = CRIARDBFMMQ(ctx, &stopText);
+    if (!suffix) return rt::Outcome::stopped(stopText.empty() ? kNoCompanyCode : stopText);
 
     ExportState state;
     state.suffix = *suffix;
@@ -138,7 +148,7 @@ void EXPORTAMASTERMAQ(Context& ctx) {
     // would select nothing and still replace the last export's files with empty ones.
     if (state.ddataIni.empty() || state.ddataFim.empty() || state.ddataFim < state.ddataIni) {
         ctx.ui.msgStop(kBadPeriod, kTitle);
-        return;
+        return rt::Outcome::stopped(kBadPeriod);
     }
     const std::string archive = archiveName(state.ddataIni, state.ddataFim);
 
@@ -158,18 +168,21 @@ void EXPORTAMASTERMAQ(Context& ctx) {
         FMVI4(ctx, state, references);
     }
 
-    const std::optional<std::string> office = askAddress(ctx, kOfficeAddress);
-    if (!office) return;
-    const std::optional<std::string> own = askAddress(ctx, kOwnAddress);
-    if (!own) return;
+    rt::Outcome refused;
+    const std::optional<std::string> office = askAddress(ctx, kOfficeAddress, refused);
+    if (!office) return refused;
+    const std::optional<std::string> own = askAddress(ctx, kOwnAddress, refused);
+    if (!own) return refused;
 
     std::vector<std::string> files;
     for (const std::string& name : ctx.os.listFiles(std::string(tables::kFolder), "*.TXT"))
         files.push_back(inFolder(name));
     // The step has told the user why when the archive was not made or not accepted.
-    if (archiveAndMail(ctx, archive, files, *office, *own))
-        ctx.ui.msgInfo("O arquivo " + exportFolderPath(ctx, archive) + " foi enviado para " +
-                       *office);
+    std::string notSent;
+    if (!archiveAndMail(ctx, archive, files, *office, *own, &notSent))
+        return rt::Outcome::stopped(notSent);
+    ctx.ui.msgInfo("O arquivo " + exportFolderPath(ctx, archive) + " foi enviado para " + *office);
+    return rt::Outcome::done();
 }
 
 }  // namespace accounting

@@ -26,7 +26,12 @@ rt::Number restoredCode(Context& ctx) {
 
 }  // namespace
 
-std::optional<std::string> CRIARDBFMMQ(Context& ctx) {
+std::optional<std::string> CRIARDBFMMQ(Context& ctx, std::string* stopText) {
+    auto stop = [&](const std::string& text) -> std::optional<std::string> {
+        ctx.ui.msgStop(text, "Atenção");
+        if (stopText) *stopText = text;
+        return std::nullopt;
+    };
     rt::MemVars::Frame frame(ctx.vars);
     const rt::Number saved = restoredCode(ctx);
     double code = saved.value;
@@ -37,13 +42,10 @@ std::optional<std::string> CRIARDBFMMQ(Context& ctx) {
     // file written elsewhere can hold a code the three digits of the dialog cannot show; its
     // suffix would not be three digits, and every file name would be wrong.
     const long whole = std::lround(code);
-    if (whole < 1 || whole > 999) {
-        ctx.ui.msgStop("O código " + std::to_string(whole) +
-                           " não cabe em três dígitos. Informe o código da empresa no sistema "
-                           "Mastermaq, de 1 a 999.",
-                       "Atenção");
-        return std::nullopt;
-    }
+    if (whole < 1 || whole > 999)
+        return stop("O código " + std::to_string(whole) +
+                    " não cabe em três dígitos. Informe o código da empresa no sistema "
+                    "Mastermaq, de 1 a 999.");
     // An unchanged code keeps the form it was saved in; a typed one is a whole number.
     ctx.vars.assign(kCodeVar, code == saved.value ? saved : rt::Number::whole(code));
     shared::MEMSAVE({ctx.vars, ctx.errors, ctx.os}, kCodeFile, kCodeVar);
@@ -52,21 +54,21 @@ std::optional<std::string> CRIARDBFMMQ(Context& ctx) {
     std::snprintf(suffix, sizeof suffix, "%03ld", whole);
 
     const std::string folder(tables::kFolder);
-    if (!ctx.os.dirExists(folder) && !ctx.os.makeDir(folder)) {
-        // Nothing could be written there: the export ends here instead of failing at every
-        // table and text file after it.
-        ctx.ui.msgStop("Não foi possível criar a pasta " + ctx.os.currentDirFull() + "\\MMQ." +
-                           "\r\n" + "A exportação foi interrompida.",
-                       "Atenção");
-        return std::nullopt;
-    }
+    // Nothing could be written there: the export ends here instead of failing at every table
+    // and text file after it.
+    if (!ctx.os.dirExists(folder) && !ctx.os.makeDir(folder))
+        return stop("Não foi possível criar a pasta " + ctx.os.currentDirFull() + "\\MMQ." +
+                    "\r\n" + "A exportação foi interrompida.");
 
     // A table that could not be made new (answered Default in the error dialog) would leave the
     // last export's records to be sent again as this period's: the export stops instead.
     const unsigned long errorsBefore = ctx.errors.raisedCount();
     for (const tables::ExportTable& table : tables::kAll)
         ctx.db.create(tables::path(table, suffix), table.fields);
-    if (ctx.errors.raisedCount() != errorsBefore) return std::nullopt;
+    if (ctx.errors.raisedCount() != errorsBefore) {
+        if (stopText) *stopText = "Uma tabela de exportação em .\\MMQ não pôde ser criada.";
+        return std::nullopt;
+    }
     return std::string(suffix);
 }
 

@@ -45,6 +45,9 @@ std::optional<net::SmtpAccount> mailAccount(const rt::Config& config) {
     account.sender = rt::trim(config.get(kSection, "sender", ""));
     account.password = config.get(kSection, "password", "");
     account.caFile = rt::trim(config.get(kSection, "ca_file", ""));
+    // "yes" alone opens the way for a login in the clear; anything else keeps it closed.
+    account.allowPlainLogin =
+        rt::lowerAscii(rt::trim(config.get(kSection, "allow_plain_login", "no"))) == "yes";
     std::string port = rt::trim(config.get(kSection, "port", ""));
     if (port.empty()) port = "25";
     if (account.server.empty() || account.sender.empty() || port.size() > 5 ||
@@ -69,7 +72,8 @@ MailOutcome VDMAIL(Context& ctx, std::optional<std::vector<std::string>> recipie
     if (!subject) subject.emplace();
     if (!body) body = kDefaultBody;
     if (!files) files.emplace();
-    // The hourglass while the server is talked to: up to 3 seconds for each of its replies.
+    // The hourglass while the server is talked to: up to 3 seconds for each of its replies, and up
+    // to 10 minutes for the one that confirms the message while the server stores it.
     rt::Ui::BusyCursor busy(ctx.ui);
 
     std::optional<net::SmtpAccount> account = mailAccount(ctx.config);

@@ -1,8 +1,9 @@
 #pragma once
 // VDMAIL, the mail routine: one message with attached files through the sending account that
 // launcher.conf keeps in section [mail] (server, port, sender, password, default_recipient,
-// ca_file; see docs/configuration.md). Arguments left out take their defaults: the configured
-// default recipient, no copy recipients, an empty subject, the body "VDMAIL", no files.
+// ca_file, allow_plain_login; see docs/configuration.md). Arguments left out take their
+// defaults: the configured default recipient, no copy recipients, an empty subject, the body
+// "VDMAIL", no files.
 //
 // Each file goes Base64 under its bare name; a file that is missing or empty is left out. The
 // outcome is returned for the callers that look at it: sent means the server accepted the

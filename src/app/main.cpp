@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <string>
 #include <string_view>
 
@@ -60,8 +61,7 @@ int run() {
 
 int runCall(launcher::CalledOperation operation) {
     Process p;
-    launcher::runCalled(p.ctx, operation, maintenance::BACKUPVD2);
-    return 0;
+    return launcher::runCalled(p.ctx, operation, maintenance::BACKUPVD2, std::cerr);
 }
 
 std::string knownNames() {

@@ -30,7 +30,7 @@ void writeLeiame(Context& ctx) {
 
 }  // namespace
 
-void KORVALIS(Context& ctx) {
+rt::Outcome KORVALIS(Context& ctx) {
     // Fixed dates, not derived from today; used as the dialog leaves them, empty or inverted.
     AuditPeriod period{rt::Date::fromYmd(2008, 1, 1), rt::Date::fromYmd(2008, 12, 31)};
     ctx.ui.periodo(period.first, period.last);
@@ -39,10 +39,11 @@ void KORVALIS(Context& ctx) {
     if (!ctx.os.dirExists(folder)) ctx.os.makeDir(folder);
     if (!ctx.os.dirExists(folder)) {
         ctx.ui.msgStop(std::string(audit::kFolderError), std::string(audit::kFolderErrorTitle));
-        return;
+        return rt::Outcome::stopped(std::string(audit::kFolderError));
     }
     writeLeiame(ctx);
     for (const StepPlan& plan : audit_steps::all()) AuditStep(ctx, period).run(plan);
+    return rt::Outcome::done();
 }
 
 }  // namespace exports

@@ -6,11 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/runtime/outcome.h"
+
 struct Context;
 
 namespace launcher {
 
-using CalledOperation = void (*)(Context&);
+using CalledOperation = rt::Outcome (*)(Context&);
 
 // nullptr when no operation bears that name.
 CalledOperation findCalledOperation(std::string_view name);

@@ -10,6 +10,8 @@ namespace maintenance {
 namespace {
 
 constexpr const char* kNotice = "Aviso";
+// For the caller outside the program only: the user answered No and saw no other box.
+constexpr const char* kNotConfirmed = "A indexação não foi confirmada.";
 
 // The warning as the system keeps it, in code page 850 (0x87 ç, 0xC6 ã, 0x82 é).
 constexpr std::string_view kExclusiveUseWarning850 =
@@ -78,33 +80,39 @@ Derived derive(const std::string& name) {
 
 }  // namespace
 
-void INDEXACAO(Context& ctx) {
+rt::Outcome INDEXACAO(Context& ctx) {
     const std::string warning = rt::ansiToUtf8(rt::oemToAnsi(kExclusiveUseWarning850));
-    if (!ctx.ui.yesNo(warning, "Aviso Importante !!!", /*defaultYes=*/false)) return;
+    if (!ctx.ui.yesNo(warning, "Aviso Importante !!!", /*defaultYes=*/false))
+        return rt::Outcome::stopped(kNotConfirmed);
+    rt::Outcome outcome;
     for (const auto& step : kOrder) {
         if (!ctx.os.dirExists(step.dataDir)) continue;
         for (const char* program : step.program) {
             if (program && ctx.os.fileExists(std::string(program) + ".EXE")) {
-                INDEXA(ctx, program);
+                // The other programs are still re-indexed; the first failure is what is told.
+                std::string stopText;
+                if (!INDEXA(ctx, program, &stopText) && outcome.finished)
+                    outcome = rt::Outcome::stopped(stopText);
                 break;
             }
         }
     }
+    return outcome;
 }
 
-void INDEXA(Context& ctx, const std::string& programName) {
+bool INDEXA(Context& ctx, const std::string& programName, std::string* stopText) {
     const std::string wayBack = "\\" + ctx.os.currentDirNoDrive();
     const Derived d = derive(programName);
     const bool hasWindows = !d.windowsProgram.empty() && ctx.os.fileExists(d.windowsProgram);
     const bool hasDos = !d.dosProgram.empty() && ctx.os.fileExists(d.dosProgram);
-    if (!hasWindows && !hasDos) {
-        ctx.ui.msgStop("Falta o arquivo " + d.windowsProgram + " ou " + d.dosProgram, kNotice);
-        return;
-    }
-    if (!ctx.os.changeDir(d.dataDir)) {
-        ctx.ui.msgStop("Não foi possível executar: " + d.windowsProgram, kNotice);
-        return;
-    }
+    auto stop = [&](const std::string& text) {
+        ctx.ui.msgStop(text, kNotice);
+        if (stopText) *stopText = text;
+        return false;
+    };
+    if (!hasWindows && !hasDos)
+        return stop("Falta o arquivo " + d.windowsProgram + " ou " + d.dosProgram);
+    if (!ctx.os.changeDir(d.dataDir)) return stop("Não foi possível executar: " + d.windowsProgram);
     const std::string& program = hasWindows ? d.windowsProgram : d.dosProgram;
     const std::string folder = wayBack == "\\" ? "" : wayBack;
     // The command line is split at blanks: a launcher folder such as "\SISTEMAS VD" would
@@ -112,8 +120,11 @@ void INDEXA(Context& ctx, const std::string& programName) {
     // blank is quoted.
     std::string path = folder + "\\" + program;
     if (path.find(' ') != std::string::npos) path = "\"" + path + "\"";
-    ctx.os.startProgram(path + " INDEXA");
+    const bool started = ctx.os.startProgram(path + " INDEXA");
     ctx.os.changeDir(wayBack);
+    // No box for a start that failed, as ever; only the caller outside the program learns it.
+    if (!started && stopText) *stopText = "Não foi possível iniciar: " + program;
+    return started;
 }
 
 }  // namespace maintenance

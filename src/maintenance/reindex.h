@@ -3,11 +3,17 @@
 // argument INDEXA from inside its data directory.
 #include <string>
 
+#include "platform/runtime/outcome.h"
+
 struct Context;
 
 namespace maintenance {
 
-void INDEXACAO(Context& ctx);
-void INDEXA(Context& ctx, const std::string& programName);
+// Finished when the user confirmed the warning and every program found was started from its
+// data directory; otherwise the outcome says what went wrong first (the others still run).
+rt::Outcome INDEXACAO(Context& ctx);
+// True when the program was started. False after a stop box (program or data directory
+// missing) or a start that failed (no box); `stopText` then says which.
+bool INDEXA(Context& ctx, const std::string& programName, std::string* stopText = nullptr);
 
 }  // namespace maintenance

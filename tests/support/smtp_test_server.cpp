@@ -71,6 +71,10 @@ SmtpTestServer::SmtpTestServer(const std::string& dir, const Options& o) : dir_(
     add("--refuse-recipient", o.refuseRecipient);
     if (o.delay > 0) add("--delay", std::to_string(o.delay));
     if (o.stallTls) args.push_back("--stall-tls");
+    if (o.messageDelay > 0) add("--message-delay", std::to_string(o.messageDelay));
+    add("--message-reply", o.messageReply);
+    if (o.sizeLimit > 0) add("--size-limit", std::to_string(o.sizeLimit));
+    if (o.smtputf8) args.push_back("--smtputf8");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

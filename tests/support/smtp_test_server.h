@@ -22,8 +22,12 @@ class SmtpTestServer {
         std::string keyFile;
         std::string refuseSender;
         std::string refuseRecipient;
-        double delay = 0;       // seconds before the replies to EHLO and MAIL
-        bool stallTls = false;  // with certFile: agrees to STARTTLS, then never shakes hands
+        double delay = 0;          // seconds before the replies to EHLO and MAIL
+        bool stallTls = false;     // with certFile: agrees to STARTTLS, then never shakes hands
+        double messageDelay = 0;   // seconds between a message kept and the reply to it
+        std::string messageReply;  // reply to every message instead of keeping it
+        long sizeLimit = 0;        // the SIZE offered (0: aiosmtpd's default, 32 MiB)
+        bool smtputf8 = false;     // SMTPUTF8 offered
     };
 
     // `dir`: an existing folder for the log and the messages.

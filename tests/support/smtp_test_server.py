@@ -32,12 +32,20 @@ parser.add_argument("--delay", type=float, default=0,
                     help="seconds before answering EHLO and MAIL (each reply still in time)")
 parser.add_argument("--stall-tls", action="store_true",
                     help="agree to STARTTLS, then never take part in the handshake")
+parser.add_argument("--message-delay", type=float, default=0,
+                    help="seconds between the end of a message (kept) and the reply to it")
+parser.add_argument("--message-reply", default="",
+                    help="reply to the end of every message instead of accepting it (not kept)")
+parser.add_argument("--size-limit", type=int, default=0,
+                    help="SIZE offered in EHLO: a larger SIZE= on MAIL gets 552 (0: the default)")
+parser.add_argument("--smtputf8", action="store_true", help="offer SMTPUTF8 in EHLO")
 args = parser.parse_args()
 
 # From the environment, so that no file of the test holds it.
 expected_password = os.environ.get("SMTP_TEST_PASSWORD", "").encode()
 
-log_file = open(os.path.join(args.dir, "smtp.log"), "a", buffering=1)
+log_file = open(os.path.join(args.dir, "smtp.log"), "a", buffering=1, encoding="utf-8",
+                errors="backslashreplace")
 message_numbers = itertools.count(1)
 
 
@@ -62,7 +70,8 @@ class Handler:
 
     async def handle_MAIL(self, server, session, envelope, address, options):
         await asyncio.sleep(args.delay)
-        log(server, f"mail {address} {state(server, session)}")
+        log(server, f"mail {address} {state(server, session)}"
+                    + "".join(f" {o}" for o in options if not o.upper().startswith("SIZE=")))
         if address == args.refuse_sender:
             return "550 5.7.1 Sender refused"
         envelope.mail_from = address
@@ -76,6 +85,9 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if args.message_reply:
+            log(server, f"refused {len(envelope.original_content)} {state(server, session)}")
+            return args.message_reply
         n = next(message_numbers)
         base = os.path.join(args.dir, f"message-{n}")
         raw = envelope.original_content
@@ -93,6 +105,8 @@ class Handler:
                 f.write(part.get_payload(decode=True))
             log(server, f"part {k} {part.get_filename()}")
         log(server, f"data {n} {state(server, session)}")
+        # Kept already, as a server that stores a large message before it confirms it.
+        await asyncio.sleep(args.message_delay)
         return "250 Message accepted"
 
 
@@ -128,6 +142,8 @@ async def main():
             auth_require_tls=tls_context is not None,
             auth_exclude_mechanism=["PLAIN"],
             authenticator=authenticator,
+            enable_SMTPUTF8=args.smtputf8,
+            **({"data_size_limit": args.size_limit} if args.size_limit else {}),
         )
         smtp.session_no = next(sessions)
         log(smtp, "connect")

@@ -49,8 +49,10 @@ TEST_F(ArchiveAndMailTest, ArchiveNameCarriesThePeriod) {
         "KRIX_05122009_09012010.ZIP");
 }
 
-TEST_F(ArchiveAndMailTest, WithLoginTheArchiveArrivesByteForByte) {
+// A server of the office's own network without TLS, where [mail] allows the plain login.
+TEST_F(ArchiveAndMailTest, WithAPlainLoginAllowedTheArchiveArrivesByteForByte) {
     startServer({.auth = "login"});
+    config.set("mail", "allow_plain_login", "yes");
     const std::vector<std::pair<std::string, std::string>> files = {
         {"DATA.TXT", "01/03/200831/03/2008"},
         {"SRC.TXT", std::string(3000, 'S') + "\r\n\x1A"},
@@ -153,12 +155,26 @@ TEST_F(ArchiveAndMailTest, EveryFailureIsShownAndNothingClaimsSuccess) {
              configure(silent->port());
          },
          "O servidor de e-mail 127.0.0.1 não respondeu dentro do tempo limite (3 segundos)."},
+        {"a password, and a server without encryption", [&] { startServer({.auth = "login"}); },
+         "O servidor de e-mail 127.0.0.1 não oferece conexão criptografada (STARTTLS), e a senha "
+         "só é enviada por conexão criptografada. Nada foi enviado."},
         {"sender refused", [&] { startServer({.auth = "none", .refuseSender = kSender}); },
          std::string("O servidor de e-mail recusou o remetente ") + kSender +
              ".\nResposta do servidor: 550 5.7.1 Sender refused"},
         {"recipient refused", [&] { startServer({.auth = "none", .refuseRecipient = kOffice}); },
          std::string("O servidor de e-mail recusou o destinatário ") + kOffice +
              ".\nResposta do servidor: 550 5.1.1 Recipient refused"},
+        {"too large, as the server said on MAIL FROM with SIZE",
+         [&] { startServer({.auth = "none", .sizeLimit = 100}); },
+         "O servidor de e-mail recusou a mensagem por causa do tamanho.\nResposta do servidor: "
+         "552 Error: message size exceeds fixed maximum message size"},
+        {"too large, as the server said after the message",
+         [&] { startServer({.auth = "none", .messageReply = "552 5.3.4 Message too big"}); },
+         "O servidor de e-mail recusou a mensagem por causa do tamanho.\nResposta do servidor: "
+         "552 5.3.4 Message too big"},
+        {"message refused",
+         [&] { startServer({.auth = "none", .messageReply = "554 5.7.1 Spam"}); },
+         "O servidor de e-mail recusou a mensagem.\nResposta do servidor: 554 5.7.1 Spam"},
         {"certificate not trusted",
          [&] {
              ASSERT_TRUE(makeCertificate());
@@ -187,7 +203,8 @@ TEST_F(ArchiveAndMailTest, EveryFailureIsShownAndNothingClaimsSuccess) {
         if (!c.archived) files.push_back(".\\MMQ\\SUMIU.TXT");  // listed, but gone meanwhile
 
         auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(send(files));
+        std::string told;
+        EXPECT_FALSE(accounting::archiveAndMail(ctx(), kMarch, files, kOffice, kOwn, &told));
         auto took = std::chrono::steady_clock::now() - start;
         EXPECT_LT(took, std::chrono::seconds(5));
 
@@ -200,6 +217,8 @@ TEST_F(ArchiveAndMailTest, EveryFailureIsShownAndNothingClaimsSuccess) {
         const std::string box = std::string("stop|Atenção|O arquivo ") + full +
                                 " não foi enviado para " + kOffice + ".\n" + c.reason;
         EXPECT_EQ(transcript.back().substr(0, box.size()), box) << transcript.back();
+        EXPECT_EQ("stop|Atenção|" + told, transcript.back());
+        EXPECT_TRUE(serverLog("auth").empty());
         EXPECT_EQ(fs::exists(dir / "MMQ" / kMarch), c.archived);
         EXPECT_TRUE(serverLog("data").empty());
         if (!c.archived) {

@@ -60,18 +60,29 @@ class ExportDriverInstallation : public WithStockModule<FiscalBooksInstallation>
         Base::TearDown();
     }
 
-    // Starts the server with the account's credentials and points [mail] of `config` at it.
+    // Starts the server with the account's credentials and points [mail] of `config` at it. The
+    // account has its password when the server offers a login; a server that offers none is
+    // mailed without one, as an office's own server may be.
     void startServer(rt::Config& config, testing_support::SmtpTestServer::Options options = {}) {
         options.user = kMailSender;
         options.password = kMailPassword;
         server = std::make_unique<testing_support::SmtpTestServer>(serverDir_.string(), options);
-        configureMail(config, server->port());
+        configureMail(config, server->port(), options.auth != "none");
     }
-    static void configureMail(rt::Config& config, int port) {
+    // Starts a server that offers STARTTLS and a login, with its own certificate trusted
+    // through [mail] ca_file: the account as an office would set it up.
+    void startTlsServer(rt::Config& config) {
+        ASSERT_TRUE(testing_support::SmtpTestServer::makeCertificate(serverDir_.string()));
+        startServer(config, {.auth = "login",
+                             .certFile = (serverDir_ / "cert.pem").string(),
+                             .keyFile = (serverDir_ / "key.pem").string()});
+        config.set("mail", "ca_file", (serverDir_ / "cert.pem").string());
+    }
+    static void configureMail(rt::Config& config, int port, bool withPassword = true) {
         config.set("mail", "server", "127.0.0.1");
         config.set("mail", "port", std::to_string(port));
         config.set("mail", "sender", kMailSender);
-        config.set("mail", "password", kMailPassword);
+        config.set("mail", "password", withPassword ? kMailPassword : "");
     }
     // Output or other texts of the test that must not hold the password either.
     void searchForTheSecretIn(const std::string& text) { secretTexts_.push_back(text); }

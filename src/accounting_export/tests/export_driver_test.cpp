@@ -36,9 +36,9 @@ std::string output(const std::string& command) {
 
 class ExportDriver : public ExportDriverInstallation {
   protected:
-    void run() {
+    rt::Outcome run() {
         Context c = ctx();
-        accounting::EXPORTAMASTERMAQ(c);
+        return accounting::EXPORTAMASTERMAQ(c);
     }
     // The company code 7, the proposed period kept, and these two addresses typed.
     void answer(const std::string& office, const std::string& own) {
@@ -66,7 +66,7 @@ class ExportDriver : public ExportDriverInstallation {
 };
 
 TEST_F(ExportDriver, TheMonthGoesOutWholeAndTheAddressesAreOfferedAgain) {
-    startServer(config_, {.auth = "login"});
+    startTlsServer(config_);
     answer("   Escritorio@CONTAB.com.br", " Eu@Firma.COM.br");
     std::vector<std::string> cursor;  // each start and end of the hourglass, with what it saw
     ui_.onBusy = [&](bool on) {
@@ -75,7 +75,8 @@ TEST_F(ExportDriver, TheMonthGoesOutWholeAndTheAddressesAreOfferedAgain) {
                          (mmqHas("FMVI4007.TXT") ? " FMVI4" : "") + " dialogs " +
                          std::to_string(ui_.callsOf("dlgget").size()));
     };
-    run();
+    const rt::Outcome outcome = run();
+    EXPECT_TRUE(outcome.finished) << outcome.why;
 
     std::vector<std::string> expected = kUpToThePeriod;
     expected.insert(
@@ -123,7 +124,7 @@ TEST_F(ExportDriver, TheMonthGoesOutWholeAndTheAddressesAreOfferedAgain) {
     ui_.calls.clear();
     ui_.shownTexts.clear();
     ui_.numberAnswers.push_back(7);
-    run();
+    EXPECT_TRUE(run().finished);
     EXPECT_EQ(ui_.shownTexts,
               (std::vector<std::pair<std::string, std::string>>{{typed(kOffice), kAddressPicture},
                                                                 {typed(kOwn), kAddressPicture}}));
@@ -140,9 +141,11 @@ TEST_F(ExportDriver, CompanyCodeZeroEndsAtOnce) {
     writeFile(mmq() / "SRC.TXT", "antigo");
     writeFile(install_ / "DSTEMAIL.MEM", memText("CDSTEMAIL", kOffice));
     ui_.numberAnswers.push_back(0);
-    run();
+    const rt::Outcome outcome = run();
     EXPECT_EQ(ui_.transcript(),
               std::vector<std::string>{"dlgget|Confirme|Código da KRIX no sistema Mastermaq"});
+    EXPECT_FALSE(outcome.finished);
+    EXPECT_EQ(outcome.why, "Nenhum código da empresa foi informado.");
     EXPECT_EQ(os_->listFiles(".\\MMQ", "*.*"), std::vector<std::string>{"SRC.TXT"});
     EXPECT_EQ(mmqFile("SRC.TXT"), "antigo");
     EXPECT_FALSE(fs::exists(install_ / "EMPMMQ.MEM"));
@@ -162,7 +165,7 @@ TEST_F(ExportDriver, TheProposedMonthOfMarch2008AndTheTextsOfAnotherCode) {
     writeFile(mmq() / "NOTAS.DOC", "notas");
     startServer(config_, {.auth = "none"});
     answer(kOffice, kOwn);
-    run();
+    EXPECT_TRUE(run().finished);
 
     EXPECT_EQ(ui_.transcript()[1], "periodo||01/03/2008-31/03/2008");
     const std::string archive = "KRIX_01032008_31032008.ZIP";
@@ -184,6 +187,8 @@ TEST_F(ExportDriver, TheProposedMonthOfMarch2008AndTheTextsOfAnotherCode) {
 // The office's address first: a refused one ends the export before the own address is asked.
 // Nothing refused is kept, nothing is archived or mailed; an address that passes is kept
 // trimmed with only A to Z lowered, accented capitals as typed (code page 1252 in the file).
+// An address is one plain local@domain: no second address, no display name, quoting, route or
+// group, and no letter that code page 1252 could not keep.
 TEST_F(ExportDriver, AddressesAreCheckedBeforeTheyAreKeptOrUsed) {
     startServer(config_, {.auth = "none"});
     const std::string kept = memText("CDSTEMAIL", "antigo@contab.com.br");
@@ -203,6 +208,18 @@ TEST_F(ExportDriver, AddressesAreCheckedBeforeTheyAreKeptOrUsed) {
         {kOffice + "\t", kOwn, typed(kOffice + "\t"), ""},
         {kOffice + "\xC2\x85", kOwn, typed(kOffice + "\xC2\x85"), ""},
         {kOffice, "eu@firma.com.br>,x@y", typed("eu@firma.com.br>,x@y"), kOffice},
+        {"<contabil@escritorio.example>", kOwn, typed("<contabil@escritorio.example>"), ""},
+        {"contabil@escritorio.example,espiao", kOwn, typed("contabil@escritorio.example,espiao"),
+         ""},
+        {"contabil@escritorio.example;x@y.z", kOwn, typed("contabil@escritorio.example;x@y.z"), ""},
+        {"\"contabil\"@escritorio.example", kOwn, typed("\"contabil\"@escritorio.example"), ""},
+        {"contabil(chefe)@escritorio.example", kOwn, typed("contabil(chefe)@escritorio.example"),
+         ""},
+        {"lista:contabil@escritorio.example", kOwn, typed("lista:contabil@escritorio.example"), ""},
+        {"conta\\bil@escritorio.example", kOwn, typed("conta\\bil@escritorio.example"), ""},
+        {"contabil@[192.0.2.7]", kOwn, typed("contabil@[192.0.2.7]"), ""},
+        {"бухгалтер@escritorio.example", kOwn, typed("бухгалтер@escritorio.example"), ""},
+        {kOffice, "Eu <eu@firma.com.br>", typed("Eu <eu@firma.com.br>"), kOffice},
         {"  ESCRITÓRIO@Contab.COM.BR ", kOwn, "", "escrit\xD3rio@contab.com.br", true},
         {"@", kOwn, "", "@", true},
     };
@@ -213,7 +230,7 @@ TEST_F(ExportDriver, AddressesAreCheckedBeforeTheyAreKeptOrUsed) {
         fs::remove(install_ / "SEUEMAIL.MEM");
         fs::remove(mmq() / kMarch);
         answer(c.office, c.own);
-        run();
+        const rt::Outcome outcome = run();
         ui_.textAnswers.clear();
 
         EXPECT_EQ(savedFile("DSTEMAIL.MEM"),
@@ -225,6 +242,8 @@ TEST_F(ExportDriver, AddressesAreCheckedBeforeTheyAreKeptOrUsed) {
         }
         const std::vector<std::string> t = ui_.transcript();
         EXPECT_EQ(t.back(), "stop|" + c.refused + "|" + kBadAddress);
+        EXPECT_FALSE(outcome.finished);
+        EXPECT_EQ(outcome.why.rfind(kBadAddress + " (", 0), 0u) << outcome.why;
         EXPECT_EQ(ui_.callsOf("dlgget").size(), c.officeKept.empty() ? 2u : 3u);
         EXPECT_TRUE(ui_.callsOf("wait").empty());
         EXPECT_FALSE(mmqHas(kMarch));
@@ -238,13 +257,48 @@ TEST_F(ExportDriver, AddressesAreCheckedBeforeTheyAreKeptOrUsed) {
     EXPECT_EQ(ui_.shownTexts[0].first, "escritÓrio@contab.com.br" + std::string(26, ' '));
 }
 
+// An office address with accented letters goes out only through a server that offers
+// SMTPUTF8; another one is not told the address at all, and the box says why.
+TEST_F(ExportDriver, AnAccentedAddressGoesOnlyToAServerWithSmtpUtf8) {
+    const std::string office = "contábil@escritorio.example";
+    for (bool offered : {false, true}) {
+        SCOPED_TRACE(offered);
+        ui_.calls.clear();
+        server.reset();
+        fs::remove_all(serverDir_);
+        fs::create_directories(serverDir_);
+        startServer(config_, {.auth = "none", .smtputf8 = offered});
+        answer(office, kOwn);
+        const rt::Outcome outcome = run();
+        EXPECT_EQ(outcome.finished, offered) << outcome.why;
+        EXPECT_EQ(savedFile("DSTEMAIL.MEM"), memText("CDSTEMAIL",
+                                                     "cont\xE1"
+                                                     "bil@escritorio.example"));
+        std::vector<std::string> rcpt;
+        for (const std::string& line : server->log())
+            if (line.find(" rcpt ") != std::string::npos) rcpt.push_back(line);
+        if (offered) {
+            EXPECT_EQ(rcpt, std::vector<std::string>{"1 rcpt " + office + " tls=0 auth=0"});
+            EXPECT_EQ(ui_.transcript().back(),
+                      "info|Information|O arquivo " + full(kMarch) + " foi enviado para " + office);
+            continue;
+        }
+        EXPECT_TRUE(rcpt.empty());
+        EXPECT_EQ(ui_.transcript().back(),
+                  "stop|Atenção|O arquivo " + full(kMarch) + " não foi enviado para " + office +
+                      ".\nO endereço " + office +
+                      " tem letras fora do ASCII, e o servidor de e-mail 127.0.0.1 não aceita "
+                      "endereços assim (não oferece SMTPUTF8).");
+    }
+}
+
 // A send that fails shows the step's stop box and no notice of a sent archive; the archive
 // stays in the folder.
 TEST_F(ExportDriver, AFailedSendShowsNoSentNotice) {
     testing_support::ClosedPort closed;
     configureMail(config_, closed.port());
     answer(kOffice, kOwn);
-    run();
+    const rt::Outcome outcome = run();
     EXPECT_TRUE(ui_.callsOf("info").empty());
     ASSERT_FALSE(ui_.calls.empty());
     const auto& box = ui_.calls.back();
@@ -254,6 +308,11 @@ TEST_F(ExportDriver, AFailedSendShowsNoSentNotice) {
               0u)
         << box.text;
     EXPECT_TRUE(mmqHas(kMarch));
+    // The box on one line for the caller outside the program.
+    EXPECT_FALSE(outcome.finished);
+    std::string oneLine = box.text;
+    std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+    EXPECT_EQ(outcome.why, oneLine);
 }
 
 // An empty date or a first day after the last stops the export before the folder is touched:
@@ -273,7 +332,7 @@ TEST_F(ExportDriver, AnEmptyOrInvertedPeriodStopsBeforeAnythingIsDeleted) {
         ui_.numberAnswers.push_back(7);
         ui_.periodAnswers.push_back({from, to});
         hourglass = 0;
-        run();
+        EXPECT_FALSE(run().finished);
 
         std::vector<std::string> expected = kUpToThePeriod;
         expected.push_back(
@@ -299,12 +358,7 @@ TEST_F(ExportDriver, AnEmptyOrInvertedPeriodStopsBeforeAnythingIsDeleted) {
 // A step that ends the program (a party with an invalid CNPJ) ends the export with it; the
 // hourglass goes with the unwinding, and no address is asked.
 TEST_F(ExportDriver, AStepThatEndsTheProgramTakesTheHourglassWithIt) {
-    FiscalBooks b = sampleBooks();
-    Client wrong;
-    wrong.name = "Invalida Comercio";
-    wrong.number = "12.345.678/0001-96";
-    b.clients.push_back(wrong);
-    write(b);
+    write(booksWithAnInvalidCnpj());
     answer(kOffice, kOwn);
     EXPECT_THROW(run(), rt::ProgramExit);
     EXPECT_EQ(ui_.busyDepth, 0);

@@ -67,14 +67,14 @@ void MailFixture::startServer(testing_support::SmtpTestServer::Options options) 
     options.user = kSender;
     options.password = kPassword;
     server = std::make_unique<testing_support::SmtpTestServer>(serverDir.string(), options);
-    configure(server->port());
+    configure(server->port(), "127.0.0.1", options.auth != "none");
 }
 
-void MailFixture::configure(int port, const std::string& host) {
+void MailFixture::configure(int port, const std::string& host, bool withPassword) {
     config.set("mail", "server", host);
     config.set("mail", "port", std::to_string(port));
     config.set("mail", "sender", kSender);
-    config.set("mail", "password", kPassword);
+    config.set("mail", "password", withPassword ? kPassword : "");
 }
 
 bool MailFixture::makeCertificate() {

@@ -29,10 +29,13 @@ class MailFixture : public ::testing::Test {
     void TearDown() override;
 
     // Starts the test server (auth mode and the rest as in SmtpTestServer::Options; the
-    // credentials are the account's) and points [mail] at it.
+    // credentials are the account's) and points [mail] at it. The account has its password
+    // when the server offers a login ("login", "refuse"); a server that offers none is mailed
+    // without one, as an office's own server may be.
     void startServer(testing_support::SmtpTestServer::Options options = {});
-    // [mail] with this server and port (and the account's sender and password).
-    void configure(int port, const std::string& server = "127.0.0.1");
+    // [mail] with this server and port, the account's sender and, unless told otherwise, its
+    // password.
+    void configure(int port, const std::string& server = "127.0.0.1", bool withPassword = true);
     bool makeCertificate();  // cert.pem / key.pem in the server's folder
     // A drive D: whose folder is the installation directory: the process stands at its root.
     void installationAsDriveRoot();

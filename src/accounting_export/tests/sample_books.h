@@ -147,4 +147,15 @@ inline FiscalBooks sampleBooks() {
     return b;
 }
 
+// The same books with one more client whose CNPJ is invalid: the parties step's fatal check
+// ends the program.
+inline FiscalBooks booksWithAnInvalidCnpj() {
+    FiscalBooks b = sampleBooks();
+    Client wrong;
+    wrong.name = "Invalida Comercio";
+    wrong.number = "12.345.678/0001-96";
+    b.clients.push_back(wrong);
+    return b;
+}
+
 }  // namespace accounting_test

@@ -34,6 +34,7 @@ TEST_F(VdmailTest, LeftOutArgumentsTakeTheirDefaults) {
 
 TEST_F(VdmailTest, CopiesAndFilesMissingOrEmptyLeftOut) {
     startServer({.auth = "login"});
+    config.set("mail", "allow_plain_login", "yes");
     writeText("A.TXT", "conteudo A");
     writeText("VAZIO.TXT", "");
     fs::create_directories(base / "c" / "OUTRA");
@@ -98,6 +99,16 @@ TEST_F(VdmailTest, TheAccountFromTheSettings) {
     EXPECT_EQ(a->sender, "envio@vordana.com.br");
     EXPECT_EQ(a->password, "x y");
     EXPECT_EQ(a->caFile, "");
+    EXPECT_FALSE(a->allowPlainLogin);  // left out: no login in the clear
+    for (const auto& [value, allowed] : std::vector<std::pair<const char*, bool>>{{"yes", true},
+                                                                                  {" YES ", true},
+                                                                                  {"no", false},
+                                                                                  {"sim", false},
+                                                                                  {"1", false},
+                                                                                  {"", false}}) {
+        c.set("mail", "allow_plain_login", value);
+        EXPECT_EQ(mailAccount(c)->allowPlainLogin, allowed) << value;
+    }
     c.set("mail", "port", "587");
     c.set("mail", "ca_file", "/etc/ssl/escritorio.pem");
     EXPECT_EQ(mailAccount(c)->port, 587);

@@ -1,10 +1,12 @@
 // `launcher --call NAME` as a process: the audit export with its real dialogs (offscreen), the
 // period dialog answered with key presses by a test-only library preloaded into the process,
-// then the exit-time backup; unknown names refused.
+// then the exit-time backup; the exit status of an operation that stops short; unknown names
+// refused.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 
 #include "audit_installation.h"
 #include "launcher_process.h"
@@ -15,13 +17,20 @@ namespace fs = std::filesystem;
 
 using app_test::runLauncher;
 
-TEST(LauncherCall, TheAuditExportRunsWithItsRealDialogsAndTheExitTimeBackup) {
-    audit_test::AuditInstallation in;
-    in.writeAll();
+// launcher.conf with drive C: of the installation; returns the folder to use as
+// XDG_CONFIG_HOME.
+fs::path writeSettings(const audit_test::AuditInstallation& in) {
     const fs::path config = in.root() / "config";
     fs::create_directories(config / "launcher");
     std::ofstream(config / "launcher" / "launcher.conf")
         << "[drives]\nC=" << (in.root() / "c").string() << "\n";
+    return config;
+}
+
+TEST(LauncherCall, TheAuditExportRunsWithItsRealDialogsAndTheExitTimeBackup) {
+    audit_test::AuditInstallation in;
+    in.writeAll();
+    const fs::path config = writeSettings(in);
 
     const app_test::LauncherResult r =
         runLauncher(in.install(), {"--call", "korvalis"},
@@ -40,6 +49,50 @@ TEST(LauncherCall, TheAuditExportRunsWithItsRealDialogsAndTheExitTimeBackup) {
     // The exit-time procedure: the backup copy of the module tables and its stamp.
     EXPECT_TRUE(fs::exists(in.root() / "c" / "BACKUPVD" / "DATABACK.MEM"));
     EXPECT_FALSE(fs::exists(in.install() / "Error.log"));
+}
+
+// 1 with one line on stderr when the operation stops short, 0 when it runs to its end; the
+// exit-time backup runs either way.
+TEST(LauncherCall, TheExitStatusSaysWhetherTheOperationRanToItsEnd) {
+    audit_test::AuditInstallation in;
+    in.writeAll();
+    const fs::path config = writeSettings(in);
+    struct Case {
+        const char* name;
+        const char* yesNo;  // the answers to the questions
+        std::function<void()> setUp;
+        int status;
+        std::string line;  // the launcher's own line on stderr, "" for none
+    };
+    const Case cases[] = {
+        {"INDEXACAO", "no", [] {}, 1,
+         "launcher: operação não concluída: A indexação não foi confirmada."},
+        {"INDEXACAO", "yes", [] {}, 0, ""},
+        // A file where the folder C:\KORVALIS should be: its stop box, and the end.
+        {"KORVALIS", "", [&] { std::ofstream(in.korvalis()) << "não é uma pasta"; }, 1,
+         "launcher: operação não concluída: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.yesNo);
+        fs::remove_all(in.root() / "c" / "BACKUPVD");
+        c.setUp();
+        const app_test::LauncherResult r = runLauncher(
+            in.install(), {"--call", c.name},
+            {"QT_QPA_PLATFORM=offscreen",
+             std::string("LD_PRELOAD=") + PERIODO_HOOK + ":" + DLGGET_HOOK,
+             "PERIODO_ANSWER=01032008 31032008", std::string("YESNO_ANSWERS=") + c.yesNo,
+             "BOX_LOG=" + (in.root() / "boxes.log").string(),
+             "XDG_CONFIG_HOME=" + config.string()});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        const std::vector<std::string> lines = app_test::launcherLines(r.err);
+        if (c.line.empty()) {
+            EXPECT_TRUE(lines.empty()) << r.err;
+        } else {
+            ASSERT_EQ(lines.size(), 1u) << r.err;
+            EXPECT_EQ(lines[0].substr(0, c.line.size()), c.line);
+        }
+        EXPECT_TRUE(fs::exists(in.root() / "c" / "BACKUPVD" / "DATABACK.MEM"));
+    }
 }
 
 TEST(LauncherCall, UnknownOrMissingNamesAreRefused) {

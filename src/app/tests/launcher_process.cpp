@@ -63,4 +63,12 @@ LauncherResult runLauncher(const fs::path& cwd, const std::vector<std::string>& 
     return r;
 }
 
+std::vector<std::string> launcherLines(const std::string& err) {
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("launcher:", 0) == 0) lines.push_back(line);
+    return lines;
+}
+
 }  // namespace app_test

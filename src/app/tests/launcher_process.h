@@ -18,4 +18,7 @@ struct LauncherResult {
 LauncherResult runLauncher(const std::filesystem::path& cwd, const std::vector<std::string>& args,
                            const std::vector<std::string>& env, int seconds = 120);
 
+// The launcher's own lines of `err` ("launcher: ..."), without what Qt may add there.
+std::vector<std::string> launcherLines(const std::string& err);
+
 }  // namespace app_test

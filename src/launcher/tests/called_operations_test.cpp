@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "accounting_export/export_driver.h"
 #include "exports/audit_export.h"
 #include "installation_fixture.h"
@@ -38,12 +40,17 @@ TEST(CalledOperations, NamesAreFoundWithoutRegardToCase) {
               (std::vector<std::string>{"KORVALIS", "INDEXACAO", "EXPORTAMASTERMAQ"}));
 }
 
+// The status tells a script whether the operation ran to its end; when it did not, one line on
+// stderr says why.
 TEST(CalledOperations, TheOperationRunsBetweenThePublicsAndTheExitProcedure) {
     std::vector<std::string> steps;
     struct Case {
         const char* what;
-        std::function<void(Context&)> operation;
+        std::function<rt::Outcome(Context&)> operation;
         std::vector<std::string> steps;
+        int status;
+        std::string err;
+        std::function<void(Context&)> exitProcedureEnds = nullptr;
     };
     const Case cases[] = {
         {"returns, a table left open",
@@ -51,15 +58,37 @@ TEST(CalledOperations, TheOperationRunsBetweenThePublicsAndTheExitProcedure) {
              steps.push_back("operation: LKRIX " +
                              std::string(ctx.vars.exists("LKRIX") ? "declared" : "missing") +
                              ", CDIRBKP \"" + ctx.vars.text("CDIRBKP") + "\"");
-             ASSERT_NE(ctx.db.use(".\\BIL\\CADEMP.DBF", "EMP"), nullptr);
+             EXPECT_NE(ctx.db.use(".\\BIL\\CADEMP.DBF", "EMP"), nullptr);
+             return rt::Outcome::done();
          },
-         {"operation: LKRIX declared, CDIRBKP \"\"", "exit procedure with EMP"}},
-        {"ends the program",
+         {"operation: LKRIX declared, CDIRBKP \"\"", "exit procedure with EMP"},
+         0,
+         ""},
+        {"stops short after a box of two lines",
          [&](Context&) {
-             steps.push_back("operation ends the program");
-             throw rt::ProgramExit("quit");
+             steps.push_back("operation stops");
+             return rt::Outcome::stopped("O arquivo X não foi enviado.\nMotivo.");
          },
-         {"operation ends the program", "exit procedure with"}},
+         {"operation stops", "exit procedure with"},
+         1,
+         "launcher: operação não concluída: O arquivo X não foi enviado. Motivo.\n"},
+        {"ends the program",
+         [&](Context&) -> rt::Outcome {
+             steps.push_back("operation ends the program");
+             throw rt::ProgramExit("LAUNCHER/5 GPF occurred");
+         },
+         {"operation ends the program", "exit procedure with"},
+         1,
+         "launcher: programa encerrado: LAUNCHER/5 GPF occurred\n"},
+        {"Quit in the exit procedure's error dialog",
+         [&](Context&) {
+             steps.push_back("operation");
+             return rt::Outcome::done();
+         },
+         {"operation", "exit procedure with"},
+         1,
+         "launcher: programa encerrado: cópia de segurança ao sair: DBFCDX/1001 Open error\n",
+         [](Context&) { throw rt::ProgramExit("DBFCDX/1001 Open error"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -67,12 +96,21 @@ TEST(CalledOperations, TheOperationRunsBetweenThePublicsAndTheExitProcedure) {
         fs::create_directories(inst.dir() / "BIL");
         inst.ctx().db.create(".\\BIL\\CADEMP.DBF", {{"NOME", 'C', 40, 0}});
         steps.clear();
-        EXPECT_NO_THROW(launcher::runCalled(inst.ctx(), c.operation, [&](Context& ctx) {
-            std::string open;
-            for (const std::string& alias : ctx.db.aliases()) open += " " + alias;
-            steps.push_back("exit procedure with" + open);
-        }));
+        std::ostringstream err;
+        int status = -1;
+        EXPECT_NO_THROW(status = launcher::runCalled(
+                            inst.ctx(), c.operation,
+                            [&](Context& ctx) {
+                                std::string open;
+                                for (const std::string& alias : ctx.db.aliases())
+                                    open += " " + alias;
+                                steps.push_back("exit procedure with" + open);
+                                if (c.exitProcedureEnds) c.exitProcedureEnds(ctx);
+                            },
+                            err));
         EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(err.str(), c.err);
         EXPECT_TRUE(inst.ctx().db.aliases().empty());  // closed after the exit procedure
         EXPECT_FALSE(inst.ctx().vars.logical("LKRIX"));
     }
@@ -82,10 +120,14 @@ TEST(CalledOperations, ReindexingAsksItsQuestionAndEndsThroughTheExitProcedure) 
     Installation inst;
     inst.ui.yesNoAnswers.push_back(false);
     int exits = 0;
-    launcher::runCalled(inst.ctx(), findCalledOperation("indexacao"), [&](Context&) { ++exits; });
+    std::ostringstream err;
+    EXPECT_EQ(launcher::runCalled(
+                  inst.ctx(), findCalledOperation("indexacao"), [&](Context&) { ++exits; }, err),
+              1);
     ASSERT_EQ(inst.ui.callsOf("yesno").size(), 1u);
     EXPECT_EQ(inst.ui.callsOf("yesno")[0].title, "Aviso Importante !!!");
     EXPECT_EQ(exits, 1);
+    EXPECT_EQ(err.str(), "launcher: operação não concluída: A indexação não foi confirmada.\n");
 }
 
 }  // namespace

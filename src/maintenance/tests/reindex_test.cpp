@@ -52,7 +52,7 @@ TEST_F(ReindexTest, StartsTheFirstProgramFoundOfEachStepInItsDataDirectory) {
                           "TXB.EXE", "XLDG.EXE", "XFXA.EXE", "XPAY.EXE", "XRNT.EXE"})
         program(p);
     ui_.yesNoAnswers = {true};
-    maintenance::INDEXACAO(*ctx_);
+    EXPECT_TRUE(maintenance::INDEXACAO(*ctx_).finished);
 
     const auto box = ui_.callsOf("yesno").at(0);
     EXPECT_EQ(box.title, "Aviso Importante !!!");
@@ -71,10 +71,12 @@ TEST_F(ReindexTest, NoStartsWhenDeclinedOrWithoutDataDirectories) {
     program("XFXA.EXE");
     fs::create_directories(install_ / "BNK");
     ui_.yesNoAnswers = {false};
-    maintenance::INDEXACAO(*ctx_);
+    const rt::Outcome declined = maintenance::INDEXACAO(*ctx_);
+    EXPECT_FALSE(declined.finished);
+    EXPECT_EQ(declined.why, "A indexação não foi confirmada.");
     fs::remove_all(install_ / "BNK");
     ui_.yesNoAnswers = {true};
-    maintenance::INDEXACAO(*ctx_);
+    EXPECT_TRUE(maintenance::INDEXACAO(*ctx_).finished);  // nothing to do is done
     EXPECT_TRUE(started(0).empty());
     EXPECT_EQ(ui_.calls.size(), 2u);
     EXPECT_EQ(fs::current_path(), install_);
@@ -94,10 +96,12 @@ TEST_F(ReindexTest, OneProgramStartTellsWhatIsMissing) {
     };
     for (const auto& c : cases) {
         ui_ = {};
-        maintenance::INDEXA(*ctx_, c.name);
+        std::string told;
+        EXPECT_FALSE(maintenance::INDEXA(*ctx_, c.name, &told));
         ASSERT_EQ(ui_.calls.size(), 1u) << c.name;
         EXPECT_EQ(ui_.calls[0].kind + "|" + ui_.calls[0].title + "|" + ui_.calls[0].text,
                   std::string("stop|Aviso|") + c.stop);
+        EXPECT_EQ(told, c.stop);
         EXPECT_EQ(fs::current_path(), install_);
     }
     EXPECT_TRUE(started(0).empty());

@@ -10,6 +10,8 @@ namespace {
 
 constexpr size_t kLineWidth = 76;  // Base64 and quoted-printable lines, as MIME asks
 constexpr size_t kHeaderWidth = 78;
+// Blanks and the characters of display names, quoted, routed and grouped addresses and lists.
+constexpr const char* kNotInPlainAddress = " <>,;\"():\\[]";
 
 bool isControl(unsigned char c) {
     return c < 0x20 || c == 0x7F;
@@ -208,7 +210,9 @@ std::string randomHex(size_t bytes) {
 bool MailMessage::addressUsable(std::string_view address) {
     if (address.empty() || address.size() > 254) return false;
     for (unsigned char c : address)
-        if (isControl(c) || c == ' ' || c == '<' || c == '>') return false;
+        if (isControl(c) ||
+            std::string_view(kNotInPlainAddress).find(char(c)) != std::string_view::npos)
+            return false;
     return true;
 }
 

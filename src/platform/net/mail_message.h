@@ -2,8 +2,9 @@
 // One Internet mail message as it goes over SMTP: the header lines Date, From, To, Cc (only
 // with copy recipients) and Subject, then the plain text and each attachment in Base64 under its
 // name. Lines end in CR LF; texts are UTF-8. A value that could end a header line early or break
-// the envelope (control characters; blanks or angle brackets in an address) is refused, so that
-// nothing a user typed or a file kept can add a header or an SMTP command.
+// the envelope (control characters; blanks, angle brackets or list syntax in an address) is
+// refused, so that nothing a user typed or a file kept can add a header, a recipient or an SMTP
+// command.
 #include <ctime>
 #include <optional>
 #include <string>
@@ -30,8 +31,9 @@ class MailMessage {
     // The whole message, or nothing with `problem` saying which value was refused.
     std::optional<std::string> compose(std::string* problem = nullptr) const;
 
-    // An address that can stand in an envelope command and a header line as it is: not empty,
-    // at most 254 bytes, and no control character, blank or angle bracket.
+    // One plain address that can stand in an envelope command and a header line as it is: not
+    // empty, at most 254 bytes, and none of: control characters, blanks, angle brackets, commas,
+    // semicolons, quotes, parentheses, colons, backslashes, square brackets.
     static bool addressUsable(std::string_view address);
     // A header text without control characters (no line can be ended or added through it).
     static bool headerTextUsable(std::string_view text);

@@ -19,10 +19,26 @@
 #include <mutex>
 
 #include "mail_message.h"
+#include "platform/runtime/code_page.h"
 
 namespace net {
 
 namespace {
+
+// libcurl's connect time-out: it covers the phase from the greeting to the login, whose steps
+// each have their own shorter limit, and so only ends a server that keeps trickling.
+constexpr std::chrono::seconds kLoginPhaseLimit{120};
+
+// The first of the envelope addresses that holds a byte outside ASCII, or "".
+std::string firstNotAscii(const std::string& sender, const std::vector<std::string>& recipients) {
+    auto ascii = [](const std::string& a) {
+        return std::all_of(a.begin(), a.end(), [](char c) { return (unsigned char)c < 0x80; });
+    };
+    if (!ascii(sender)) return sender;
+    for (const std::string& r : recipients)
+        if (!ascii(r)) return r;
+    return {};
+}
 
 void globalInit() {
     static std::once_flag once;
@@ -30,24 +46,45 @@ void globalInit() {
 }
 
 // What one session told us, gathered from libcurl's protocol trace. Only command verbs, the
-// address of a RCPT and the server's replies are kept: the lines of the login exchange carry
-// the credentials and are never looked at.
+// address of a RCPT, the extensions of the EHLO reply and the server's replies are kept: the
+// lines of the login exchange carry the credentials and are never looked at.
 struct Session {
     std::chrono::milliseconds connectTimeout;
     std::chrono::milliseconds idleTimeout;
+    std::chrono::milliseconds messageReplyTimeout;
     std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
-    bool idleExpired = false;
+    std::chrono::milliseconds expiredLimit{0};  // the time-out that ran out, when one did
     bool connectTimedOut = false;
     std::string connectError;
+    curl_socket_t socket = CURL_SOCKET_BAD;
     std::string stage;  // verb of the last command sent
     std::string recipient;
+    bool sizeDeclared = false;  // the MAIL command carried SIZE=
     bool inLogin = false;
     bool loginAccepted = false;
     std::string lastReply;
+    int lastCode = 0;
     bool quitting = false;
-    // the message upload
+    // The server's extensions, from the reply to the last EHLO.
+    bool offersStartTls = false;
+    bool offersUtf8 = false;
+    bool startTlsSent = false;
+    // An envelope address with letters outside ASCII: `needsUtf8` names it; `utf8Missing` once
+    // the server turned out to lack SMTPUTF8 and the session was stopped.
+    std::string needsUtf8;
+    bool utf8Missing = false;
+    // The message: handed over by onRead, then its reply after the end of the data.
     const std::string* message = nullptr;
     size_t sent = 0;
+    bool dataAccepted = false;  // 354 after DATA: the message goes up next
+    bool messageReplied = false;
+
+    // The end of the message went out (libcurl read it all and wrote at least as many bytes)
+    // and its reply has not come yet.
+    bool awaitingMessageReply(curl_off_t uploaded) const {
+        return dataAccepted && !messageReplied && !quitting && sent == message->size() &&
+               uploaded >= curl_off_t(message->size());
+    }
 };
 
 std::string printable(const char* data, size_t size) {
@@ -58,6 +95,27 @@ std::string printable(const char* data, size_t size) {
         out += (c < 0x20 || c == 0x7F) ? '?' : char(c);
     }
     return out;
+}
+
+// The keyword of an EHLO reply line ("250-STARTTLS", "250 SMTPUTF8"), in capitals.
+std::string extension(const char* data, size_t size) {
+    size_t end = 4;
+    while (end < size && data[end] != ' ' && data[end] != '\r' && data[end] != '\n') ++end;
+    return rt::upperAscii(std::string_view(data + 4, end - 4));
+}
+
+// No byte leaves the socket after this: the next command fails to go out, whatever libcurl
+// meant to send.
+void stopSending(curl_socket_t fd);
+
+// The reply to EHLO (or HELO) is complete: when an address needs SMTPUTF8, this is the last
+// moment before the envelope goes out. A server that offers STARTTLS is asked again inside TLS,
+// and that second reply decides.
+void judgeExtensions(Session& s) {
+    if (s.needsUtf8.empty() || s.offersUtf8) return;
+    if (s.stage == "EHLO" && s.offersStartTls && !s.startTlsSent) return;
+    s.utf8Missing = true;
+    stopSending(s.socket);
 }
 
 int onTrace(CURL*, curl_infotype type, char* data, size_t size, void* user) {
@@ -75,12 +133,20 @@ int onTrace(CURL*, curl_infotype type, char* data, size_t size, void* user) {
         if (s->quitting) return 0;
         s->stage = verb;
         if (verb == "AUTH") s->inLogin = true;
+        if (verb == "STARTTLS") s->startTlsSent = true;
+        if (verb == "EHLO" || verb == "HELO") s->offersStartTls = s->offersUtf8 = false;
+        if (verb == "MAIL") s->sizeDeclared = line.find(" SIZE=") != std::string::npos;
         if (verb == "RCPT") {
             auto open = line.find('<'), close = line.find('>');
             if (open != std::string::npos && close != std::string::npos && close > open)
                 s->recipient = line.substr(open + 1, close - open - 1);
         }
     } else if (type == CURLINFO_HEADER_IN && !s->quitting) {
+        if (s->stage == "EHLO" && size > 4) {
+            const std::string word = extension(data, size);
+            if (word == "STARTTLS") s->offersStartTls = true;
+            if (word == "SMTPUTF8") s->offersUtf8 = true;
+        }
         // Multi-line replies: "250-..." lines go on, the "250 ..." line ends the reply.
         bool last = size < 4 || data[3] != '-';
         if (!last) return 0;
@@ -91,17 +157,28 @@ int onTrace(CURL*, curl_infotype type, char* data, size_t size, void* user) {
             s->loginAccepted = code == 235;
         }
         s->lastReply = printable(data, size);
+        s->lastCode = code;
+        if (s->stage == "DATA") {
+            if (s->dataAccepted) s->messageReplied = true;
+            if (code == 354) s->dataAccepted = true;
+        }
+        if ((s->stage == "EHLO" || s->stage == "HELO") && code / 100 == 2) judgeExtensions(*s);
     }
     return 0;
 }
 
 // Every step of the session waits at most the time-out for the other side: the replies, the TLS
 // handshake after STARTTLS (which libcurl would leave to its connect time-out, that covers the
-// whole greeting-to-login phase) and an upload the server stops taking.
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+// whole greeting-to-login phase) and an upload the server stops taking. Only the reply to the
+// end of the message has its own, longer limit, which libcurl's response time-out also holds.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
     auto* s = static_cast<Session*>(user);
-    if (std::chrono::steady_clock::now() - s->lastActivity <= s->idleTimeout) return 0;
-    s->idleExpired = true;
+    // Once a limit has run out, libcurl's QUIT on the way out gets no wait of its own.
+    if (s->expiredLimit.count() > 0) return 1;
+    const std::chrono::milliseconds limit =
+        s->awaitingMessageReply(uploaded) ? s->messageReplyTimeout : s->idleTimeout;
+    if (std::chrono::steady_clock::now() - s->lastActivity <= limit) return 0;
+    s->expiredLimit = limit;
     return 1;  // aborts the transfer
 }
 
@@ -117,6 +194,9 @@ size_t onRead(char* buffer, size_t size, size_t count, void* user) {
 #ifdef _WIN32
 void closeSocket(curl_socket_t fd) {
     ::closesocket(fd);
+}
+void stopSending(curl_socket_t fd) {
+    ::shutdown(fd, SD_SEND);
 }
 void prepareSocket(curl_socket_t fd) {
     u_long on = 1;
@@ -140,6 +220,9 @@ std::string describeError(int error) {
 #else
 void closeSocket(curl_socket_t fd) {
     ::close(fd);
+}
+void stopSending(curl_socket_t fd) {
+    ::shutdown(fd, SHUT_WR);
 }
 // Non-blocking for the timed connect; never inherited by a program started meanwhile.
 void prepareSocket(curl_socket_t fd) {
@@ -199,6 +282,7 @@ curl_socket_t onOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
         return CURL_SOCKET_BAD;
     }
     s->lastActivity = std::chrono::steady_clock::now();
+    s->socket = fd;
     return fd;
 }
 
@@ -276,33 +360,40 @@ SmtpResult SmtpClient::attempt(const std::vector<std::string>& recipients,
             CURLUE_OK)
         return fail(SmtpFailure::Unreachable, "not a server name: " + account_.server);
 
-    globalInit();
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) return fail(SmtpFailure::Other, "cannot start the SMTP client");
+    // Declared before the handle: libcurl may still call back while the handle is cleaned up.
+    Session session;
+    session.connectTimeout = options_.connectTimeout;
+    session.idleTimeout = options_.replyTimeout;
+    session.messageReplyTimeout = options_.messageReplyTimeout;
+    session.message = &message;
+    session.needsUtf8 = firstNotAscii(account_.sender, recipients);
+    char errorText[CURL_ERROR_SIZE] = {0};
     curl_slist* raw = nullptr;
     for (const std::string& r : recipients) raw = curl_slist_append(raw, ("<" + r + ">").c_str());
     std::unique_ptr<curl_slist, SlistDeleter> rcpt(raw);
     const std::string from = "<" + account_.sender + ">";
 
-    Session session;
-    session.connectTimeout = options_.connectTimeout;
-    session.idleTimeout = options_.replyTimeout;
-    session.message = &message;
-    char errorText[CURL_ERROR_SIZE] = {0};
+    globalInit();
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) return fail(SmtpFailure::Other, "cannot start the SMTP client");
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_CURLU, url.get());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp");
     curl_easy_setopt(c, CURLOPT_PROXY, "");  // straight to the server, whatever the env says
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    // One session per handle, closed when the transfer ends: its QUIT then goes while the
+    // time-outs of onProgress still hold, not at the handle's clean-up.
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, onRead);
     curl_easy_setopt(c, CURLOPT_READDATA, &session);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
-    // STARTTLS whenever offered, with the certificate and the host name checked; a server
-    // that offers none is used as it is.
-    curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    // STARTTLS whenever offered, with the certificate and the host name checked. A server that
+    // offers none is used as it is, unless a password would then cross in the clear.
+    const bool tlsRequired = withLogin && !account_.allowPlainLogin;
+    curl_easy_setopt(c, CURLOPT_USE_SSL, long(tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!account_.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, account_.caFile.c_str());
@@ -313,12 +404,14 @@ SmtpResult SmtpClient::attempt(const std::vector<std::string>& recipients,
     }
     // Time-outs: the connection (made by onOpenSocket), each reply of the server, and any other
     // wait for the other side (onProgress). libcurl's connect time-out, which would cover the
-    // whole phase from greeting to login, only bounds a server that keeps trickling.
+    // whole phase from greeting to login, only bounds a server that keeps trickling; its
+    // response time-out is the longest a reply may take, the one to the end of the message.
     curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
     curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, &session);
     curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, onSocketOptions);
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(options_.replyTimeout.count()));
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 120L);
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                     long(std::max(options_.replyTimeout, options_.messageReplyTimeout).count()));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(kLoginPhaseLimit.count()));
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &session);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
@@ -347,18 +440,46 @@ SmtpResult SmtpClient::attempt(const std::vector<std::string>& recipients,
     if (code == CURLE_COULDNT_CONNECT)
         return fail(SmtpFailure::Unreachable,
                     session.connectError.empty() ? detail : session.connectError);
-    if (code == CURLE_OPERATION_TIMEDOUT) return fail(SmtpFailure::TimedOut, detail);
-    if (session.idleExpired)
+    if (session.expiredLimit.count() > 0 || code == CURLE_OPERATION_TIMEDOUT) {
+        // libcurl's own time-outs are the longer ones: the reply to the end of the message, or
+        // a server that kept trickling until the login phase ran out.
+        const std::chrono::milliseconds limit =
+            session.expiredLimit.count() > 0 ? session.expiredLimit
+            : session.dataAccepted ? std::chrono::milliseconds(options_.messageReplyTimeout)
+                                   : std::chrono::milliseconds(kLoginPhaseLimit);
+        result.timeLimit = std::chrono::duration_cast<std::chrono::seconds>(limit);
         return fail(SmtpFailure::TimedOut,
-                    "no answer for " + std::to_string(options_.replyTimeout.count()) + " s");
+                    "no answer for " + std::to_string(result.timeLimit.count()) + " s");
+    }
+    if (session.utf8Missing) {
+        result.refusedAddress = session.needsUtf8;
+        return fail(SmtpFailure::NeedsUtf8, "the server offers no SMTPUTF8");
+    }
+    if (code == CURLE_USE_SSL_FAILED && !session.startTlsSent)
+        return fail(SmtpFailure::NoEncryption, "the server offers no STARTTLS");
     if (tlsFailure(code)) return fail(SmtpFailure::Tls, detail);
     result.serverReply = session.lastReply;
-    if (session.stage == "MAIL") return fail(SmtpFailure::SenderRefused, detail);
+    // 552 is the size refusal of RFC 1870 and RFC 5321: on MAIL when SIZE= announced the
+    // message, or as the reply to the message itself.
+    const bool tooLarge = session.lastCode == 552;
+    if (session.stage == "MAIL")
+        return fail(tooLarge && session.sizeDeclared ? SmtpFailure::SizeRefused
+                                                     : SmtpFailure::SenderRefused,
+                    detail);
     if (session.stage == "RCPT") {
         result.refusedAddress = session.recipient;
         return fail(SmtpFailure::RecipientRefused, detail);
     }
-    if (session.stage == "DATA") return fail(SmtpFailure::MessageRefused, detail);
+    if (session.stage == "DATA") {
+        // Cut off during the upload or before its reply: nothing was refused.
+        if (session.dataAccepted && !session.messageReplied) {
+            result.serverReply.clear();
+            return fail(SmtpFailure::Other, detail);
+        }
+        return fail(tooLarge && session.messageReplied ? SmtpFailure::SizeRefused
+                                                       : SmtpFailure::MessageRefused,
+                    detail);
+    }
     return fail(SmtpFailure::Other, detail);
 }
 

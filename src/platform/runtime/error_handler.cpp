@@ -46,7 +46,7 @@ ErrorAction ErrorHandler::raise(const Error& error) {
     Ui::ErrorChoice choice = ui_->errorDialog(error);
     if (choice == Ui::ErrorChoice::Retry && error.canRetry) return ErrorAction::Retry;
     if (choice == Ui::ErrorChoice::Default && error.canDefault) return ErrorAction::Default;
-    throw ProgramExit(error.summary());
+    throw ProgramExit("Quit no diálogo de erro: " + error.summary());
 }
 
 bool ErrorHandler::retryLoop(const std::function<bool()>& attempt,

@@ -1,6 +1,7 @@
 // The SMTP client against a real server on 127.0.0.1 (Debian's aiosmtpd, see
-// tests/support/smtp_test_server.py): login offered, not offered and refused, STARTTLS with a
-// certificate trusted or not, refusals, and the server that cannot be reached.
+// tests/support/smtp_test_server.py): login offered, not offered and refused, no login without
+// TLS, STARTTLS with a certificate trusted or not, refusals by stage, SMTPUTF8, time-outs, and
+// the server that cannot be reached.
 #include "platform/net/smtp_client.h"
 
 #include <gtest/gtest.h>
@@ -71,11 +72,34 @@ class SmtpClientTest : public ::testing::Test {
     std::unique_ptr<SmtpTestServer> server_;
 };
 
-TEST_F(SmtpClientTest, LoginOfferedAndAcceptedCarriesTheMessageUnchanged) {
+// With a password the credentials go only inside TLS: a server without STARTTLS gets nothing
+// after its EHLO, unless the account allows a plain login (a LAN server without TLS).
+TEST_F(SmtpClientTest, APasswordNeverCrossesAnOpenConnectionUnlessAllowed) {
+    for (const char* auth : {"login", "none"}) {
+        SCOPED_TRACE(auth);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        start({.auth = auth});
+        net::SmtpResult r =
+            net::SmtpClient(account(server_->port()))
+                .send({"escritorio@contab.com.br"}, message({"escritorio@contab.com.br"}));
+        EXPECT_FALSE(r.sent);
+        EXPECT_EQ(r.failure, net::SmtpFailure::NoEncryption) << r.detail;
+        EXPECT_EQ(events("connect").size(), 1u);
+        EXPECT_EQ(events("ehlo").size(), 1u);
+        EXPECT_TRUE(events("auth").empty());
+        EXPECT_TRUE(events("mail").empty());
+        server_.reset();
+    }
+
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
     start({.auth = "login"});
+    net::SmtpAccount plain = account(server_->port());
+    plain.allowPlainLogin = true;
     const std::string text = message({"escritorio@contab.com.br", "copia@firma.com.br"});
-    net::SmtpResult r = net::SmtpClient(account(server_->port()))
-                            .send({"escritorio@contab.com.br", "copia@firma.com.br"}, text);
+    net::SmtpResult r =
+        net::SmtpClient(plain).send({"escritorio@contab.com.br", "copia@firma.com.br"}, text);
     ASSERT_TRUE(r.sent) << r.detail;
     EXPECT_TRUE(r.authenticated);
     EXPECT_EQ(events("connect").size(), 1u);
@@ -93,22 +117,27 @@ TEST_F(SmtpClientTest, LoginOfferedAndAcceptedCarriesTheMessageUnchanged) {
 TEST_F(SmtpClientTest, WithoutLoginWhenNoneIsOfferedOrItIsRefused) {
     struct Case {
         const char* auth;
+        bool password;
         size_t connections;
         const char* firstAuth;  // the first session's auth event, "" for none
     };
     const Case cases[] = {
-        {"none", 1, ""},
+        {"none", true, 1, ""},
         // Refused: a second connection without credentials carries the message.
-        {"refuse", 2, " refused tls=0"},
+        {"refuse", true, 2, " refused tls=0"},
+        // No password: nothing to protect, the server is used as it is.
+        {"login", false, 1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.auth);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         start({.auth = c.auth});
-        net::SmtpResult r =
-            net::SmtpClient(account(server_->port()))
-                .send({"escritorio@contab.com.br"}, message({"escritorio@contab.com.br"}));
+        net::SmtpAccount a = account(server_->port());
+        a.allowPlainLogin = true;
+        if (!c.password) a.password.clear();
+        net::SmtpResult r = net::SmtpClient(a).send({"escritorio@contab.com.br"},
+                                                    message({"escritorio@contab.com.br"}));
         ASSERT_TRUE(r.sent) << r.detail;
         EXPECT_FALSE(r.authenticated);
         EXPECT_EQ(events("connect").size(), c.connections);
@@ -150,25 +179,100 @@ TEST_F(SmtpClientTest, StartTlsFirstAndTheCertificateChecked) {
     EXPECT_NE(data[0].find("tls=1 auth=1"), std::string::npos);
 }
 
-TEST_F(SmtpClientTest, RefusedSenderOrRecipientIsNotSent) {
-    start({.auth = "none", .refuseSender = "", .refuseRecipient = "nao@existe.com.br"});
-    net::SmtpResult r =
-        net::SmtpClient(account(server_->port()))
-            .send({"sim@existe.com.br", "nao@existe.com.br"}, message({"sim@existe.com.br"}));
-    EXPECT_FALSE(r.sent);
-    EXPECT_EQ(r.failure, net::SmtpFailure::RecipientRefused) << r.detail;
-    EXPECT_EQ(r.refusedAddress, "nao@existe.com.br");
-    EXPECT_EQ(r.serverReply, "550 5.1.1 Recipient refused");
-    EXPECT_TRUE(events("data").empty());
-    server_.reset();
+// What the server refused, from the stage and the reply: 552 is a size refusal on MAIL with
+// SIZE= and after the message, and a refusal of that stage anywhere else.
+TEST_F(SmtpClientTest, RefusalsSayWhatWasRefused) {
+    using F = net::SmtpFailure;
+    struct Case {
+        const char* what;
+        SmtpTestServer::Options server;
+        F failure;
+        std::string reply;
+        const char* refused = "";
+    };
+    const Case cases[] = {
+        {"sender", {.refuseSender = kSender}, F::SenderRefused, "550 5.7.1 Sender refused"},
+        {"recipient",
+         {.refuseRecipient = "nao@existe.com.br"},
+         F::RecipientRefused,
+         "550 5.1.1 Recipient refused",
+         "nao@existe.com.br"},
+        // The message is larger than the SIZE the server offers: refused on MAIL.
+        {"size announced",
+         {.sizeLimit = 50000},
+         F::SizeRefused,
+         "552 Error: message size exceeds fixed maximum message size"},
+        {"size after the message",
+         {.messageReply = "552 5.3.4 Message too big for system"},
+         F::SizeRefused,
+         "552 5.3.4 Message too big for system"},
+        {"message",
+         {.messageReply = "554 5.6.0 Message refused"},
+         F::MessageRefused,
+         "554 5.6.0 Message refused"},
+        {"message for now",
+         {.messageReply = "452 4.3.1 Insufficient storage"},
+         F::MessageRefused,
+         "452 4.3.1 Insufficient storage"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        start(c.server);
+        net::SmtpAccount a = account(server_->port());
+        a.password.clear();
+        net::SmtpResult r = net::SmtpClient(a).send({"sim@existe.com.br", "nao@existe.com.br"},
+                                                    message({"sim@existe.com.br"}));
+        EXPECT_FALSE(r.sent);
+        EXPECT_EQ(r.failure, c.failure) << r.detail;
+        EXPECT_EQ(r.serverReply, c.reply);
+        EXPECT_EQ(r.refusedAddress, c.refused);
+        EXPECT_TRUE(events("data").empty());
+        server_.reset();
+    }
+}
 
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    start({.auth = "none", .refuseSender = kSender});
-    r = net::SmtpClient(account(server_->port())).send({"a@b.c"}, message({"a@b.c"}));
-    EXPECT_FALSE(r.sent);
-    EXPECT_EQ(r.failure, net::SmtpFailure::SenderRefused) << r.detail;
-    EXPECT_TRUE(events("data").empty());
+// An address with letters outside ASCII is named to the server only when it offers SMTPUTF8.
+// An address with letters outside ASCII is named to the server only when it offers SMTPUTF8;
+// behind STARTTLS, the offer made inside TLS decides.
+TEST_F(SmtpClientTest, AnAddressOutsideAsciiNeedsSmtpUtf8) {
+    const std::string office = "contábil@escritorio.example";
+    for (bool tls : {false, true}) {
+        for (bool offered : {false, true}) {
+            SCOPED_TRACE(std::string(tls ? "TLS, " : "") + (offered ? "offered" : "not offered"));
+            fs::remove_all(dir_);
+            fs::create_directories(dir_);
+            net::SmtpAccount a = account(0);
+            if (tls) {
+                ASSERT_TRUE(SmtpTestServer::makeCertificate(dir_.string()));
+                start({.auth = "login",
+                       .certFile = (dir_ / "cert.pem").string(),
+                       .keyFile = (dir_ / "key.pem").string(),
+                       .smtputf8 = offered});
+                a.caFile = (dir_ / "cert.pem").string();
+            } else {
+                start({.smtputf8 = offered});
+                a.password.clear();
+            }
+            a.port = server_->port();
+            net::SmtpResult r = net::SmtpClient(a).send({office}, message({office}));
+            if (!offered) {
+                EXPECT_FALSE(r.sent);
+                EXPECT_EQ(r.failure, net::SmtpFailure::NeedsUtf8) << r.detail;
+                EXPECT_EQ(r.refusedAddress, office);
+                EXPECT_TRUE(events("mail").empty());
+                EXPECT_TRUE(events("rcpt").empty());
+            } else {
+                ASSERT_TRUE(r.sent) << r.detail;
+                const std::string state = tls ? " tls=1 auth=1" : " tls=0 auth=0";
+                EXPECT_EQ(events("mail"), std::vector<std::string>{std::string("1 mail ") +
+                                                                   kSender + state + " SMTPUTF8"});
+                EXPECT_EQ(events("rcpt"), std::vector<std::string>{"1 rcpt " + office + state});
+            }
+            server_.reset();
+        }
+    }
 }
 
 TEST_F(SmtpClientTest, AddressesThatCouldAddCommandsNeverReachTheServer) {
@@ -186,10 +290,11 @@ TEST_F(SmtpClientTest, AddressesThatCouldAddCommandsNeverReachTheServer) {
 
 TEST_F(SmtpClientTest, TheTimeOutHoldsForEachStepNotForTheWhole) {
     // Two replies of two seconds each: every one in time, four seconds in all.
-    start({.auth = "login", .delay = 2});
+    start({.auth = "none", .delay = 2});
+    net::SmtpAccount plain = account(server_->port());
+    plain.password.clear();
     auto begin = std::chrono::steady_clock::now();
-    net::SmtpResult r =
-        net::SmtpClient(account(server_->port())).send({"a@b.c"}, message({"a@b.c"}));
+    net::SmtpResult r = net::SmtpClient(plain).send({"a@b.c"}, message({"a@b.c"}));
     EXPECT_TRUE(r.sent) << r.detail;
     EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::seconds(4));
     server_.reset();
@@ -207,9 +312,30 @@ TEST_F(SmtpClientTest, TheTimeOutHoldsForEachStepNotForTheWhole) {
     auto took = std::chrono::steady_clock::now() - begin;
     EXPECT_FALSE(r.sent);
     EXPECT_EQ(r.failure, net::SmtpFailure::TimedOut) << r.detail;
+    EXPECT_EQ(r.timeLimit, std::chrono::seconds(3));
     EXPECT_GE(took, std::chrono::milliseconds(2900));
     EXPECT_LT(took, std::chrono::milliseconds(4800));
     EXPECT_EQ(events("starttls").size(), 1u);
+}
+
+// A server that stores the message before it confirms it (13 s for 100 MB are seen) has the
+// reply to the end of the message waited for well past the 3 seconds of the other replies; the
+// limit that runs out is the one reported.
+TEST_F(SmtpClientTest, TheReplyToTheMessageIsAwaitedLonger) {
+    start({.auth = "none", .messageDelay = 4.5});
+    net::SmtpAccount a = account(server_->port());
+    a.password.clear();
+    auto begin = std::chrono::steady_clock::now();
+    net::SmtpResult r = net::SmtpClient(a).send({"a@b.c"}, message({"a@b.c"}));
+    EXPECT_TRUE(r.sent) << r.detail;
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(4500));
+
+    net::SmtpOptions shorter;
+    shorter.messageReplyTimeout = std::chrono::seconds(2);
+    r = net::SmtpClient(a, shorter).send({"a@b.c"}, message({"a@b.c"}));
+    EXPECT_FALSE(r.sent);
+    EXPECT_EQ(r.failure, net::SmtpFailure::TimedOut) << r.detail;
+    EXPECT_EQ(r.timeLimit, std::chrono::seconds(2));
 }
 
 TEST_F(SmtpClientTest, NoListenerIsUnreachableAtOnce) {
