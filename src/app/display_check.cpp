@@ -33,7 +33,7 @@ void onStartMessage(QtMsgType type, const QMessageLogContext& context, const QSt
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     if (type != QtFatalMsg) return;
     // Nothing has run yet (no table is open, no operation started): ending here loses nothing.
-    std::fprintf(stderr, "%s\n", DisplayCheck::message().c_str());
+    std::fprintf(stderr, "launcher: %s\n", DisplayCheck::message().c_str());
     std::fflush(stderr);
     ::_exit(1);
 }
@@ -61,7 +61,7 @@ bool DisplayCheck::visible() {
 }
 
 std::string DisplayCheck::message() {
-    return "launcher: sem tela: não há exibição gráfica para a janela (DISPLAY ou WAYLAND_DISPLAY "
+    return "sem tela: não há exibição gráfica para a janela (DISPLAY ou WAYLAND_DISPLAY "
            "não definido ou inalcançável); inicie o lançador numa sessão gráfica";
 }
 

@@ -16,7 +16,7 @@ class DisplayCheck {
     // After the application exists: whether its windows reach a person's screen (offscreen and
     // minimal show nothing, so a box there would wait for ever).
     static bool visible();
-    // The line for stderr when there is no display.
+    // What stderr says when there is no display (after "launcher: ").
     static std::string message();
 
     // While alive, Qt's fatal end at start (the platform plugin failing to connect) prints its

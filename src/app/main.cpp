@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     }
     if (!app::DisplayCheck::configured()) {
         if (unusableSettings.empty())
-            std::fprintf(stderr, "%s\n", app::DisplayCheck::message().c_str());
+            std::fprintf(stderr, "launcher: %s\n", app::DisplayCheck::message().c_str());
         return 1;
     }
     auto guard = std::make_unique<app::DisplayCheck::StartGuard>();
