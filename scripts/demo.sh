@@ -2,7 +2,8 @@
 # Builds the launcher and starts it on a small demo installation made here by the project's own
 # code: module programs (shell scripts that report their start), a company register written by
 # the table engine, the firm's wallpaper, and a launcher.conf whose drive C: lives in the demo
-# folder. Without a display the launcher runs under Xvfb.
+# folder. Without a display the launcher runs under Xvfb, and a picture of its screen is written
+# every 5 seconds to demo/tela.png (DEMO_DIR/tela.png), so that it can be looked at.
 #
 #   bash scripts/demo.sh                 # demo in ./demo, rebuilt from scratch each time
 #   DEMO_DIR=/tmp/demo bash scripts/demo.sh
@@ -23,8 +24,8 @@ mkdir -p "$INST" "$DEMO/c" "$DEMO/config/launcher" "$DEMO/data"
 export XDG_CONFIG_HOME="$DEMO/config"
 export XDG_DATA_HOME="$DEMO/data"
 
-# Readable by its owner only from the moment it exists, as the launcher writes it: the file may
-# come to hold a mail password.
+# Readable by its owner only from the moment it exists: the file may come to hold a mail
+# password.
 (
   umask 077
   cat > "$XDG_CONFIG_HOME/launcher/launcher.conf" <<CONF
@@ -66,13 +67,31 @@ echo "Instalação de demonstração: $INST"
 echo "Programas iniciados pelos botões: $LOG"
 cd "$INST"
 run=("$LAUNCHER")
+shot="$DEMO/tela.png"
+snapper=""
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "Sem tela: o lançador roda sob Xvfb (DEMO_SECONDS=20 para encerrar sozinho)."
-  run=(xvfb-run -a -s "-screen 0 1280x800x24" "${run[@]}")
+  # Xvfb keeps its screen in a file of -fbdir (XWD); a PNG of it is made every 5 seconds, through
+  # a temporary name so that a viewer never reads half a picture.
+  run=(xvfb-run -a -s "-screen 0 1280x800x24 -fbdir $DEMO" "${run[@]}")
+  (
+    while sleep 5; do
+      if [ -f "$DEMO/Xvfb_screen0" ] &&
+        xwdtopnm "$DEMO/Xvfb_screen0" 2>/dev/null | pnmtopng >"$shot.tmp" 2>/dev/null; then
+        mv -f "$shot.tmp" "$shot"
+      fi
+    done
+  ) &
+  snapper=$!
+  trap 'kill "$snapper" 2>/dev/null || true' EXIT
+  echo "Sem tela: o lançador roda sob Xvfb. Para vê-lo, abra $shot num visualizador de imagens:"
+  echo "a tela é gravada ali a cada 5 segundos. Ctrl+C encerra (DEMO_SECONDS=20 encerra sozinho)."
 fi
-if [ -z "${DEMO_SECONDS:-}" ]; then exec "${run[@]}"; fi
-# A timed run (a smoke test): the launcher ending by the time limit counts as success.
 status=0
+if [ -z "${DEMO_SECONDS:-}" ]; then
+  "${run[@]}" || status=$?
+  exit "$status"
+fi
+# A timed run (a smoke test): the launcher ending by the time limit counts as success.
 timeout "$DEMO_SECONDS" "${run[@]}" || status=$?
 if [ "$status" = 124 ]; then status=0; fi
 exit "$status"

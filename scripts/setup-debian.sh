@@ -10,6 +10,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-liberation fonts-dejavu-core \
   libcurl4-openssl-dev libzip-dev libsodium-dev \
+  netpbm \
   arj zip unzip python3 python3-dbf python3-dbfread libdbd-xbase-perl \
   python3-aiosmtpd openssl \
   clang libclang-rt-dev xvfb xauth >/dev/null

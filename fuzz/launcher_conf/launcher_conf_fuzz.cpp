@@ -50,8 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         (void)sys.currentDrive();
         (void)sys.currentDirFull();
-    } catch (const std::invalid_argument&) {
-        // A [drives] line that is not a letter and an absolute folder: reported at start-up.
+    } catch (const rt::ConfigError& e) {
+        // A [drives] line that is not a letter and an absolute folder: reported at start-up,
+        // always with the line it stands on.
+        if (e.line() <= 0) std::abort();
     } catch (const std::runtime_error&) {
         // Drive C: could not be made.
     }

@@ -6,15 +6,18 @@
 // `launcher --call NAME` stands in for an operation being called from outside (the audit
 // export, the re-indexing, the accounting export): that operation alone with its real dialogs
 // in the current directory, then the exit-time backup, and the end; an unknown NAME is refused
-// (status 2).
+// (status 2). The command line and the settings are read before Qt starts: `--help` and a bad
+// launcher.conf need no display, and without one the launcher says so and ends (status 1).
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
-#include <string_view>
 
+#include "command_line.h"
+#include "display_check.h"
 #include "gui/main_window.h"
 #include "gui/qt_ui.h"
 #include "gui/translations.h"
@@ -23,11 +26,11 @@
 #include "launcher/startup.h"
 #include "maintenance/backup.h"
 #include "platform/context/context.h"
-#include "platform/os/drive_table.h"
+#include "workstation_settings.h"
 
 namespace {
 
-// A failure no operation handles (a broken launcher.conf, a fault): said plainly, not a crash.
+// A failure no operation handles (a fault): said plainly, not a crash.
 void report(const std::exception& e) {
     QMessageBox::critical(nullptr, QString::fromUtf8(launcher::kMainTitle),
                           QString::fromStdString(e.what()));
@@ -35,9 +38,9 @@ void report(const std::exception& e) {
 
 // Everything an operation works with, made from the workstation's settings.
 struct Process {
-    rt::Config config = rt::Config::load(rt::Config::defaultPath());
+    rt::Config config = app::WorkstationSettings::get().config;
     rt::NetworkError netErr;
-    os::System system{os::DriveTable::fromConfig(config), netErr};
+    os::System system{app::WorkstationSettings::get().drives, netErr};
     gui::QtUi ui;
     rt::ErrorHandler errors{ui};
     rt::MemVars vars;
@@ -64,33 +67,50 @@ int runCall(launcher::CalledOperation operation) {
     return launcher::runCalled(p.ctx, operation, maintenance::BACKUPVD2, std::cerr);
 }
 
-std::string knownNames() {
-    std::string names;
-    for (const std::string& name : launcher::calledOperationNames())
-        names += (names.empty() ? "" : ", ") + name;
-    return names;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Decided before Qt starts, so that a refusal needs no display.
-    launcher::CalledOperation called = nullptr;
-    if (argc >= 2 && std::string_view(argv[1]) == "--call") {
-        if (argc != 3) {
-            std::fprintf(stderr, "launcher: --call needs one operation name (%s)\n",
-                         knownNames().c_str());
+    // Decided before Qt starts, so that the usage and a refusal need no display.
+    const app::CommandLine line = app::CommandLine::parse(argc, argv);
+    switch (line.action) {
+        case app::CommandLine::Action::Help:
+            std::fputs(app::CommandLine::usage().c_str(), stdout);
+            return 0;
+        case app::CommandLine::Action::Version:
+            std::fputs(app::CommandLine::version().c_str(), stdout);
+            return 0;
+        case app::CommandLine::Action::Refuse:
+            std::fprintf(stderr, "launcher: %s\n", line.refusal.c_str());
             return 2;
-        }
-        called = launcher::findCalledOperation(argv[2]);
-        if (!called) {
-            std::fprintf(stderr, "launcher: unknown operation \"%s\" for --call (known: %s)\n",
-                         argv[2], knownNames().c_str());
-            return 2;
-        }
+        case app::CommandLine::Action::Run:
+        case app::CommandLine::Action::Call:
+            break;
     }
+    const launcher::CalledOperation called = line.called;
+    // The settings before the display: a file that cannot be used is named even over ssh.
+    std::string unusableSettings;
+    try {
+        app::WorkstationSettings::get();
+    } catch (const std::exception& e) {
+        unusableSettings = e.what();
+        std::fprintf(stderr, "launcher: %s\n", e.what());
+    }
+    if (!app::DisplayCheck::configured()) {
+        if (unusableSettings.empty())
+            std::fprintf(stderr, "launcher: %s\n", app::DisplayCheck::message().c_str());
+        return 1;
+    }
+    auto guard = std::make_unique<app::DisplayCheck::StartGuard>();
     QApplication app(argc, argv);
+    guard.reset();
     gui::installPortuguese(app);
+    if (!unusableSettings.empty()) {
+        // Shown only where a person sees it; the line on stderr already says it all.
+        if (app::DisplayCheck::visible())
+            QMessageBox::critical(nullptr, QString::fromUtf8(launcher::kMainTitle),
+                                  QString::fromStdString(unusableSettings));
+        return 1;
+    }
     try {
         return called ? runCall(called) : run();
     } catch (const std::exception& e) {

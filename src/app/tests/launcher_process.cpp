@@ -19,16 +19,23 @@ namespace fs = std::filesystem;
 LauncherResult runLauncher(const fs::path& cwd, const std::vector<std::string>& args,
                            const std::vector<std::string>& env, int seconds) {
     const fs::path errFile = cwd / ".." / "launcher.err";
+    const fs::path outFile = cwd / ".." / "launcher.out";
     std::vector<std::string> all = {LAUNCHER_BINARY};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> envStrings = env;
+    auto given = [&env](const std::string& v) {
+        const std::string name = v.substr(0, v.find('=') + 1);
+        for (const std::string& e : env)
+            if (e.rfind(name, 0) == 0) return true;
+        return false;
+    };
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
         if (v.rfind("LD_PRELOAD=", 0) != 0 && v.rfind("XDG_CONFIG_HOME=", 0) != 0 &&
-            v.rfind("QT_QPA_PLATFORM=", 0) != 0)
+            v.rfind("QT_QPA_PLATFORM=", 0) != 0 && !given(v))
             envStrings.push_back(v);
     }
     std::vector<char*> envp;
@@ -39,6 +46,8 @@ LauncherResult runLauncher(const fs::path& cwd, const std::vector<std::string>& 
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     pid_t pid = -1;
     LauncherResult r;
@@ -56,10 +65,14 @@ LauncherResult runLauncher(const fs::path& cwd, const std::vector<std::string>& 
         usleep(100 * 1000);
     }
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::ifstream in(errFile, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    r.err = text.str();
+    auto read = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    r.err = read(errFile);
+    r.out = read(outFile);
     return r;
 }
 

@@ -10,11 +10,13 @@ namespace app_test {
 struct LauncherResult {
     int status = -1;  // exit status, 128 + n when ended by signal n
     std::string err;  // what it wrote to stderr
+    std::string out;  // what it wrote to stdout
 };
 
 // Runs the launcher in `cwd` with these arguments; the variables of `env` replace the test's own
-// LD_PRELOAD, XDG_CONFIG_HOME and QT_QPA_PLATFORM, which it never inherits. Waits at most
-// `seconds`, then kills it and fails the test. Its stderr goes through `cwd`/../launcher.err.
+// (an empty value stays set, empty), and LD_PRELOAD, XDG_CONFIG_HOME and QT_QPA_PLATFORM are
+// never inherited. Waits at most `seconds`, then kills it and fails the test. Its stderr and
+// stdout go through `cwd`/../launcher.err and launcher.out.
 LauncherResult runLauncher(const std::filesystem::path& cwd, const std::vector<std::string>& args,
                            const std::vector<std::string>& env, int seconds = 120);
 

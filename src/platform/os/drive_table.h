@@ -25,7 +25,8 @@ class DriveTable {
     DriveTable();
 
     // [drives] lines: C=/srv/estacao/c, E=/media/pen,removable; root=Z (the root drive's
-    // letter, default Z). Missing C: defaults to $XDG_DATA_HOME/launcher/c (created).
+    // letter, default Z). Missing C: defaults to $XDG_DATA_HOME/launcher/c (created). A bad
+    // line throws rt::ConfigError naming the file and the line.
     static DriveTable fromConfig(const rt::Config& config);
 
     // Adds or replaces the drive of `drive.letter` (a-z taken as A-Z). The folder is made

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 #include "ascii_text.h"
 #include "drive_table.h"
@@ -29,7 +30,9 @@ std::string defaultDriveC() {
     } else {
         const char* home = std::getenv("HOME");
         if (!home || home[0] != '/')
-            throw std::runtime_error("neither XDG_DATA_HOME nor HOME names a folder for drive C:");
+            throw std::runtime_error(
+                "Nem XDG_DATA_HOME nem HOME indicam uma pasta para a unidade C: (defina C= na "
+                "seção [drives] de launcher.conf)");
         base = std::string(home) + "/.local/share";
     }
     return base + "/launcher/c";
@@ -45,8 +48,9 @@ DriveTable DriveTable::fromConfig(const rt::Config& config) {
             if (!asciiIEquals(trim(rawKey), "root")) continue;
             std::string value = trim(rawValue);
             if (value.size() != 1 || !isDriveLetter(value[0]))
-                throw std::invalid_argument("launcher.conf [drives] root=" + value +
-                                            ": not a drive letter");
+                throw config.error(
+                    "drives", rawKey,
+                    "[drives] root=" + value + ": a unidade raiz precisa ser uma letra de A a Z");
             table.setRootLetter(value[0]);
         }
     }
@@ -57,25 +61,30 @@ DriveTable DriveTable::fromConfig(const rt::Config& config) {
             std::string value = trim(rawValue);
             if (asciiIEquals(key, "root")) continue;
             if (key.size() != 1 || !isDriveLetter(key[0]))
-                throw std::invalid_argument("launcher.conf [drives] " + key +
-                                            ": not a drive letter");
+                throw config.error(
+                    "drives", rawKey,
+                    "[drives] " + key + ": não é uma letra de unidade (A a Z) nem root");
             if (asciiUpper(key[0]) == table.rootLetter())
-                throw std::invalid_argument("launcher.conf [drives] " + key +
-                                            ": already the root drive");
+                throw config.error("drives", rawKey,
+                                   "[drives] " + key + ": esta letra já é a unidade raiz (root=" +
+                                       std::string(1, table.rootLetter()) + ")");
             Drive drive;
             drive.letter = key[0];
             size_t comma = value.rfind(',');
             if (comma != std::string::npos) {
                 std::string flag = trim(value.substr(comma + 1));
                 if (!asciiIEquals(flag, "removable"))
-                    throw std::invalid_argument("launcher.conf [drives] " + key +
-                                                ": unknown flag " + flag);
+                    throw config.error("drives", rawKey,
+                                       "[drives] " + key + ": marca desconhecida \"" + flag +
+                                           "\" depois da vírgula (só removable é aceita)");
                 drive.removable = true;
                 value = trim(value.substr(0, comma));
             }
             if (value.empty() || value[0] != '/')
-                throw std::invalid_argument("launcher.conf [drives] " + key +
-                                            ": the folder must be an absolute path");
+                throw config.error(
+                    "drives", rawKey,
+                    "[drives] " + key + "=" + value +
+                        ": a pasta precisa ser um caminho absoluto, começando por /");
             drive.hostRoot = value;
             if (asciiUpper(key[0]) == 'C') haveC = true;
             table.add(std::move(drive));
@@ -86,8 +95,8 @@ DriveTable DriveTable::fromConfig(const rt::Config& config) {
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
         if (ec)
-            throw std::runtime_error("cannot create the folder of drive C: " + folder + ": " +
-                                     ec.message());
+            throw std::runtime_error("Não foi possível criar a pasta da unidade C: " + folder +
+                                     " (" + ec.message() + ")");
         table.add(Drive{'C', folder, false});
     }
     return table;

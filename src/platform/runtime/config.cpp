@@ -48,6 +48,11 @@ void makeDirs(const std::string& dir) {
         throw std::runtime_error("cannot create folder " + dir + ": " + std::strerror(errno));
 }
 
+// What the system says of a file it cannot read, in the user's words.
+std::string unreadable(int err) {
+    return std::string("o arquivo não pode ser lido (") + std::strerror(err) + ")";
+}
+
 }  // namespace
 
 std::string Config::defaultPath() {
@@ -61,7 +66,7 @@ Config Config::load(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return Config();  // nothing configured yet
-        throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+        throw ConfigError(path, 0, unreadable(errno));
     }
     std::string text;
     char buf[4096];
@@ -71,13 +76,15 @@ Config Config::load(const std::string& path) {
         if (n < 0) {
             int err = errno;
             ::close(fd);
-            throw std::runtime_error("cannot read " + path + ": " + std::strerror(err));
+            throw ConfigError(path, 0, unreadable(err));
         }
         if (n == 0) break;
         text.append(buf, size_t(n));
     }
     ::close(fd);
-    return parse(text);
+    Config config = parse(text);
+    config.path_ = path;
+    return config;
 }
 
 Config Config::parse(const std::string& text) {
@@ -85,7 +92,9 @@ Config Config::parse(const std::string& text) {
     std::string section;
     std::istringstream lines(text);
     std::string raw;
+    int number = 0;
     while (std::getline(lines, raw)) {
+        ++number;
         std::string line = trimBlanks(raw);
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line.front() == '[') {
@@ -100,6 +109,7 @@ Config Config::parse(const std::string& text) {
         if (key.empty()) continue;
         // The value is kept whole after the '=': a password may hold ';' or '#'.
         config.sections_[section][key] = trimBlanks(line.substr(eq + 1));
+        config.lines_[section][key] = number;
     }
     return config;
 }
@@ -136,6 +146,18 @@ void Config::set(const std::string& section, const std::string& key, const std::
 const std::map<std::string, std::string>* Config::section(const std::string& name) const {
     auto s = sections_.find(lowerAscii(name));
     return s == sections_.end() ? nullptr : &s->second;
+}
+
+int Config::lineOf(const std::string& section, const std::string& key) const {
+    auto s = lines_.find(lowerAscii(section));
+    if (s == lines_.end()) return 0;
+    auto k = s->second.find(key);
+    return k == s->second.end() ? 0 : k->second;
+}
+
+ConfigError Config::error(const std::string& section, const std::string& key,
+                          const std::string& problem) const {
+    return ConfigError(path_, lineOf(section, key), problem);
 }
 
 void Config::save(const std::string& path) const {

@@ -33,9 +33,8 @@ class EnvGuard {
 
 class LauncherConfTest : public OsTest {
   protected:
-    os::DriveTable load(const std::string& text) {
-        return os::DriveTable::fromConfig(rt::Config::parse(text));
-    }
+    os::DriveTable load(const std::string& text) { return load(rt::Config::parse(text)); }
+    os::DriveTable load(const rt::Config& config) { return os::DriveTable::fromConfig(config); }
 };
 
 TEST_F(LauncherConfTest, DrivesSectionWithDefaultDriveC) {
@@ -83,12 +82,52 @@ TEST_F(LauncherConfTest, AConfiguredFolderIsNeverCreated) {
     EXPECT_FALSE(fs::exists(root_ / "data"));
 }
 
+// Each bad line is reported with the file, its line number and what is wrong with it, so that
+// whoever edits the file by hand knows what to fix.
 TEST_F(LauncherConfTest, BadDriveLinesAreClearErrors) {
     EnvGuard xdg("XDG_DATA_HOME", (root_ / "data").c_str());
-    for (const char* lines : {"1=/srv/x", "CD=/srv/x", "D=srv/x", "D=", "D=/srv/x,readonly",
-                              "root=1", "root=", "root=YZ", "root=Y\nY=/srv/x"}) {
-        EXPECT_THROW(load(std::string("[drives]\n") + lines + "\n"), std::invalid_argument)
-            << lines;
+    struct Case {
+        const char* lines;
+        int line;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"1=/srv/x", 3, "[drives] 1: não é uma letra de unidade"},
+        {"CD=/srv/x", 3, "[drives] CD: não é uma letra"},
+        {"D=srv/x", 3, "[drives] D=srv/x: a pasta precisa ser um caminho absoluto"},
+        {"D=", 3, "caminho absoluto"},
+        {"D=/srv/x,readonly", 3, "marca desconhecida \"readonly\""},
+        {"root=1", 3, "[drives] root=1: a unidade raiz precisa ser uma letra"},
+        {"root=", 3, "unidade raiz"},
+        {"root=YZ", 3, "unidade raiz"},
+        {"root=Y\nE=/srv/e\n\nY=/srv/x", 6, "[drives] Y: esta letra já é a unidade raiz (root=Y)"},
+    };
+    const fs::path file = root_ / "launcher.conf";
+    for (const Case& c : cases) {
+        writeFile(file, std::string("; estação 3\n[drives]\n") + c.lines + "\n[mail]\nport=25\n");
+        try {
+            load(rt::Config::load(file.string()));
+            ADD_FAILURE() << c.lines << ": accepted";
+        } catch (const rt::ConfigError& e) {
+            EXPECT_EQ(e.file(), file.string()) << c.lines;
+            EXPECT_EQ(e.line(), c.line) << c.lines;
+            EXPECT_NE(e.problem().find(c.said), std::string::npos) << e.what();
+            EXPECT_EQ(
+                std::string(e.what()).rfind("Erro no arquivo de configuração " + file.string() +
+                                                ", linha " + std::to_string(c.line) + ": ",
+                                            0),
+                0u)
+                << e.what();
+        }
+    }
+    // Read from text rather than a file, the message names launcher.conf.
+    try {
+        load("[drives]\nD=x\n");
+        ADD_FAILURE() << "accepted";
+    } catch (const rt::ConfigError& e) {
+        EXPECT_STREQ(e.what(),
+                     "Erro no arquivo de configuração launcher.conf, linha 2: [drives] "
+                     "D=x: a pasta precisa ser um caminho absoluto, começando por /");
     }
 }
 

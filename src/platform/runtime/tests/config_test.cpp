@@ -52,6 +52,12 @@ TEST(Config, ParsesSectionsKeysAndComments) {
     ASSERT_NE(config.section("drives"), nullptr);
     EXPECT_EQ(config.section("drives")->size(), 2u);
     EXPECT_EQ(config.section("absent"), nullptr);
+    // Where each key stood, for the messages about a wrong value.
+    EXPECT_EQ(config.lineOf("drives", "C"), 5);
+    EXPECT_EQ(config.lineOf("Mail", "empty"), 11);
+    EXPECT_EQ(config.lineOf("drives", "c"), 0);  // named as the file spells it
+    EXPECT_EQ(config.lineOf("nothing", "x"), 0);
+    EXPECT_EQ(config.path(), "launcher.conf");
 }
 
 TEST_F(ConfigFiles, MissingFileIsEmptyUnreadableIsAnError) {
@@ -59,7 +65,14 @@ TEST_F(ConfigFiles, MissingFileIsEmptyUnreadableIsAnError) {
     EXPECT_EQ(config.section("drives"), nullptr);
     // A folder where the file should be is not silently taken for "nothing configured".
     fs::create_directory(dir_ / "launcher.conf");
-    EXPECT_THROW(rt::Config::load((dir_ / "launcher.conf").string()), std::runtime_error);
+    try {
+        rt::Config::load((dir_ / "launcher.conf").string());
+        ADD_FAILURE() << "a folder read as launcher.conf";
+    } catch (const rt::ConfigError& e) {
+        EXPECT_EQ(e.file(), (dir_ / "launcher.conf").string());
+        EXPECT_EQ(e.line(), 0);
+        EXPECT_NE(e.problem().find("não pode ser lido"), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(ConfigFiles, SaveRoundTripsAndIsPrivateToOwner) {
