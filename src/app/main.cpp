@@ -24,6 +24,7 @@
 #include "launcher/called_operations.h"
 #include "launcher/program_run.h"
 #include "launcher/startup.h"
+#include "launcher/system_drive_paths.h"
 #include "maintenance/backup.h"
 #include "platform/context/context.h"
 #include "workstation_settings.h"
@@ -46,8 +47,12 @@ struct Process {
     rt::MemVars vars;
     dbf::WorkAreas db{system, errors, netErr};
     Context ctx{ui, errors, vars, netErr, system, db, config};
+    launcher::SystemDrivePaths drivePaths{system};  // the choosers speak drive letters
 
-    Process() { system.configure(config); }
+    Process() {
+        system.configure(config);
+        ui.setDrivePaths(&drivePaths);
+    }
 };
 
 int run() {

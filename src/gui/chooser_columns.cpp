@@ -19,10 +19,14 @@ QVariant ChooserColumns::data(const QModelIndex& index, int role) const {
         return QIdentityProxyModel::data(index, role);
     const QModelIndex source = mapToSource(index);
     switch (index.column()) {
-        case kSize:
+        case kSize: {
             if (files->isDir(source)) break;
-            return QLocale(QLocale::Portuguese, QLocale::Brazil)
-                .formattedDataSize(files->size(source));
+            // As Windows lists files: whole kilobytes of 1024 bytes, rounded up (a file of a
+            // few bytes is "1 KB", an empty one "0 KB"), thousands grouped: "1.234 KB".
+            const qint64 kilobytes = (files->size(source) + 1023) / 1024;
+            return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(kilobytes) +
+                   QStringLiteral(" KB");
+        }
         case kType:
             if (!files->isDir(source)) break;
             return files->fileInfo(source).isRoot() ? QStringLiteral("Unidade")

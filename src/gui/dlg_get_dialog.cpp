@@ -102,7 +102,6 @@ void DlgGetDialog::build(const QString& caption, const QString& prompt, int valu
     const int extra = int(lines.count(QLatin1Char('\n'))) * QFontMetrics(font()).lineSpacing();
 
     int n = std::max<int>(int(prompt.trimmed().size()), valueLength);
-    setFixedSize(widthFor(n), 135 + extra);
 
     prompt_ = new QLabel(lines, this);
     prompt_->setTextFormat(Qt::PlainText);
@@ -116,12 +115,19 @@ void DlgGetDialog::build(const QString& caption, const QString& prompt, int valu
     edit_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     if (password) edit_->setEchoMode(QLineEdit::Password);
     nameWidget(edit_, QStringLiteral("value"), lines);
-    edit_->setGeometry(12, 26 + extra, editWidth(formattedLength), 12);
+    // 12 pixels hold neither the font's line nor the edit's frame: descenders and underscores
+    // would vanish, and an address could not be checked. The edit gets the height Qt needs to
+    // show a whole line inside its frame, and what it grows moves the button and the dialog's
+    // bottom down, as a prompt's extra lines do.
+    const int editHeight = std::max(12, edit_->minimumSizeHint().height());
+    const int grown = editHeight - 12;
+    setFixedSize(widthFor(n), 135 + extra + grown);
+    edit_->setGeometry(12, 26 + extra, editWidth(formattedLength), editHeight);
     edit_->installEventFilter(this);
     prompt_->setBuddy(edit_);
 
     ok_ = new EnterButton(QStringLiteral("&OK"), this);
-    ok_->setGeometry(12, 46 + extra, 30, 13);
+    ok_->setGeometry(12, 46 + extra + grown, 30, 13);
     nameWidget(ok_, QStringLiteral("ok"), QStringLiteral("OK"));
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     edit_->setFocus();

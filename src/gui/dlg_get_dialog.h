@@ -3,8 +3,10 @@
 // 135, N the longer of the trimmed prompt and a text value (1 for a number); ":" appended to the
 // prompt unless it ends with one; the edit takes the picture as its template, masks a password
 // and right-aligns numbers. "&OK", Esc and the close box close it; Enter moves to the next
-// control. Two measures give way to what the user must see: the edit is never narrower than
-// the characters its picture takes, and a prompt of several lines shows every line.
+// control. Three measures give way to what the user must see: the edit is never narrower than
+// the characters its picture takes nor lower than a line of its font in its frame (the button
+// and the dialog's bottom move down by what it grows), and a prompt of several lines shows
+// every line.
 #include <QDialog>
 #include <string>
 

@@ -24,7 +24,9 @@ QString ErrorDialog::describe(const rt::Error& e) {
     return text;
 }
 
-ErrorDialog::ErrorDialog(const rt::Error& error, QWidget* parent) : QDialog(parent) {
+ErrorDialog::ErrorDialog(const rt::Error& error, const std::function<void()>& openReport,
+                         QWidget* parent)
+    : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Error"));
@@ -59,6 +61,13 @@ ErrorDialog::ErrorDialog(const rt::Error& error, QWidget* parent) : QDialog(pare
     if (error.canDefault)
         addButton(QStringLiteral("&Default"), QStringLiteral("default"),
                   rt::Ui::ErrorChoice::Default);
+    if (openReport) {
+        // The report opens in the text viewer beside the dialog, which waits on for an answer.
+        auto* report = new EnterButton(QStringLiteral("&Error.log"), this);
+        nameWidget(report, QStringLiteral("report"), QStringLiteral("Error.log"));
+        connect(report, &QPushButton::clicked, this, [openReport] { openReport(); });
+        buttons->addWidget(report);
+    }
 
     auto* top = new QHBoxLayout;
     top->addWidget(icon, 0, Qt::AlignTop);

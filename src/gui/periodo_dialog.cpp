@@ -11,6 +11,17 @@
 
 namespace gui {
 
+namespace {
+// An edit of the template's 12 units holds a date of the 8-point font only just; where the font
+// the workstation finds needs more, the edit grows about its middle (still level with its
+// label), into the room the template leaves around it, so that no digit is cut.
+void holdWholeLine(QLineEdit* edit) {
+    const int missing = edit->minimumSizeHint().height() - edit->height();
+    if (missing <= 0) return;
+    edit->setGeometry(edit->geometry().adjusted(0, -missing / 2, 0, missing - missing / 2));
+}
+}  // namespace
+
 PeriodoDialog::PeriodoDialog(rt::Date initial, rt::Date final, QWidget* parent)
     : QDialog(parent), initialValue_(initial), finalValue_(final) {
     // Caption bar and sizing border, no system menu and no help button.
@@ -45,6 +56,8 @@ PeriodoDialog::PeriodoDialog(rt::Date initial, rt::Date final, QWidget* parent)
     finalEdit_->setDate(final);
     nameWidget(finalEdit_, QStringLiteral("edit102"), QStringLiteral("Data Final"));
     finalLabel->setBuddy(finalEdit_);
+    holdWholeLine(initialEdit_);
+    holdWholeLine(finalEdit_);
 
     ok_ = new EnterButton(QString(), this);
     QRect okRect = du::rect(47, 66, 38, 14);

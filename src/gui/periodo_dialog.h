@@ -2,7 +2,8 @@
 // PERIODO: the dialog "Período" with an initial and a final date. The final-date edit cannot be
 // left while its date precedes the initial one (an empty date precedes every date), and the OK
 // button does nothing then; the initial-date edit has no such test. Enter moves to the next
-// control; the OK button and Esc close it; there is no cancel.
+// control; the OK button and Esc close it; there is no cancel. An edit grows about its middle
+// where the font needs more than the template's height to show a whole date.
 #include <QDialog>
 
 #include "platform/runtime/date.h"

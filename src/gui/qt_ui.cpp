@@ -107,7 +107,7 @@ void QtUi::waitWindow(const std::string& text, const std::string& title,
 
 std::string QtUi::chooseFolder(const std::string& title, const std::string& proposed) {
     KeepCurrentDir keep;
-    FileChooser dialog(owner_, q(title), q(proposed));
+    FileChooser dialog(owner_, q(title), q(proposed), drives_);
     nameWidget(&dialog, QStringLiteral("folderChooser"), q(title));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -118,7 +118,7 @@ std::string QtUi::chooseFolder(const std::string& title, const std::string& prop
 std::string QtUi::chooseOpenFile(const std::string& title, const std::string& fileName,
                                  const std::string& directory) {
     KeepCurrentDir keep;
-    FileChooser dialog(owner_, q(title), q(directory));
+    FileChooser dialog(owner_, q(title), q(directory), drives_);
     nameWidget(&dialog, QStringLiteral("openFileChooser"), q(title));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);  // only files that exist, so folders too
@@ -182,8 +182,13 @@ void QtUi::tipoMidia(int& unit) {
 }
 
 rt::Ui::ErrorChoice QtUi::errorDialog(const rt::Error& error) {
+    return errorDialogWithReport(error, {});
+}
+
+rt::Ui::ErrorChoice QtUi::errorDialogWithReport(const rt::Error& error,
+                                                const std::function<void()>& openReport) {
     ArrowWhileBusy arrow(busy_);
-    ErrorDialog dialog(error, owner_);
+    ErrorDialog dialog(error, openReport, owner_);
     execCentred(dialog);
     return dialog.choice();
 }

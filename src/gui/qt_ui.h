@@ -6,6 +6,10 @@
 
 #include "platform/runtime/ui.h"
 
+namespace launcher {
+class DrivePathsPort;
+}
+
 namespace gui {
 
 class QtUi : public rt::Ui {
@@ -13,6 +17,9 @@ class QtUi : public rt::Ui {
     explicit QtUi(QWidget* owner = nullptr);
     void setOwner(QWidget* owner);  // the main window, once made
     QWidget* owner() const { return owner_; }
+    // The workstation's drives, so that the choosers speak drive letters (null: host paths
+    // only). Must outlive the choosers.
+    void setDrivePaths(const launcher::DrivePathsPort* drives) { drives_ = drives; }
 
     void message(rt::BoxKind kind, const std::string& text, const std::string& title) override;
     bool yesNo(const std::string& text, const std::string& title, bool defaultYes) override;
@@ -32,12 +39,15 @@ class QtUi : public rt::Ui {
     int menuTransBoff() override;
     void tipoMidia(int& unit) override;
     ErrorChoice errorDialog(const rt::Error& error) override;
+    ErrorChoice errorDialogWithReport(const rt::Error& error,
+                                      const std::function<void()>& openReport) override;
     void busyCursor(bool on) override;
     void processEvents() override;
     void closeMainWindow() override;
 
   private:
     QPointer<QWidget> owner_;
+    const launcher::DrivePathsPort* drives_ = nullptr;
     int busy_ = 0;  // hourglasses pushed by busyCursor and not yet taken back
 };
 

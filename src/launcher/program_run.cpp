@@ -7,6 +7,7 @@
 
 #include "platform/context/context.h"
 #include "startup.h"
+#include "tables_in_use.h"
 
 namespace launcher {
 
@@ -21,6 +22,11 @@ std::optional<std::string> runThenExit(Context& ctx, const std::function<void()>
     // search is pointed at the installation (a stock menu started by its bare name from .\STK
     // is found there).
     ctx.os.setLauncherDir(ctx.os.hostCurrentDir());
+    // The error report tells support which tables were in use, and the error dialog opens it
+    // in the text viewer the validation reports use.
+    ctx.errors.setStateReporter([&ctx] { return tablesInUse(ctx.db, ctx.os); });
+    ctx.errors.setReportViewer(
+        [&ctx](const std::string& report) { ctx.os.startProgram("notepad.exe " + report); });
     std::exception_ptr fault;
     std::optional<std::string> ended;
     try {

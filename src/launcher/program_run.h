@@ -4,7 +4,8 @@
 // or an operation ended the program (rt::ProgramExit), and only then the tables still open are
 // closed. Another failure is thrown again once the exit
 // procedure has run and the tables are closed. The program search's first folder becomes the
-// installation directory, the current directory when it is called.
+// installation directory, the current directory when it is called. From the start, the error
+// report lists the tables in use and the error dialog can open it in the text viewer.
 #include <functional>
 #include <iosfwd>
 

@@ -124,6 +124,14 @@ void FakeUi::tipoMidia(int& unit) {
     unit = answer;
 }
 
+rt::Ui::ErrorChoice FakeUi::errorDialogWithReport(const rt::Error& error,
+                                                 const std::function<void()>& openReport) {
+    if (openErrorReports) openReport();
+    const ErrorChoice answer = errorDialog(error);
+    calls.back().reportOffered = true;
+    return answer;
+}
+
 rt::Ui::ErrorChoice FakeUi::errorDialog(const rt::Error& error) {
     Call c{"error", error.subsystem, error.description};
     c.error = error;

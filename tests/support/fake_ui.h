@@ -23,6 +23,7 @@ public:
         std::vector<std::string> items;  // for buttonmenu
         int width = 0;                   // for buttonmenu
         rt::Error error;                 // for error
+        bool reportOffered = false;      // for error: the dialog had a report to open
     };
 
     // Answers, consumed in order.
@@ -34,6 +35,8 @@ public:
     std::deque<double> numberAnswers;                         // for dlgGet with number
     std::deque<int> choiceAnswers;  // buttonMenu, payWinDos, menuTransBoff, tipoMidia
     std::deque<ErrorChoice> errorAnswers;
+    // Presses the error dialog's report button (when it has one) before answering.
+    bool openErrorReports = false;
     // Runs inside every wait window before the action (e.g. to check state).
     std::function<void(const std::string& text)> onWait;
 
@@ -62,6 +65,8 @@ public:
     int menuTransBoff() override;
     void tipoMidia(int& unit) override;
     ErrorChoice errorDialog(const rt::Error& error) override;
+    ErrorChoice errorDialogWithReport(const rt::Error& error,
+                                      const std::function<void()>& openReport) override;
     void busyCursor(bool on) override;
     void closeMainWindow() override;
 

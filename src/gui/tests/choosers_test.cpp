@@ -8,17 +8,23 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QLocale>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <fstream>
+#include <memory>
 
 #include "gui/chooser_columns.h"
 #include "gui/qt_ui.h"
 #include "gui/translations.h"
+#include "launcher/system_drive_paths.h"
+#include "platform/os/system.h"
+#include "platform/runtime/network_error.h"
 #include "qt_test_app.h"
 
 using gui_test::whenModal;
@@ -214,7 +220,7 @@ TEST(Choosers, SpeakPortugueseWhateverTheWorkstationsLocale) {
         EXPECT_EQ(file.folderType.toStdString(), "Pasta");
         EXPECT_EQ(file.fileDate.toStdString(), "14/12/2026 09:07");
         EXPECT_TRUE(folder.texts.contains(QStringLiteral("Pasta:")));  // the answer's label
-        EXPECT_TRUE(file.texts.contains(QStringLiteral("1,46 KiB")));  // the decimal comma
+        EXPECT_TRUE(file.texts.contains(QStringLiteral("2 KB")));  // as Windows lists 1500 bytes
         for (const Seen* seen : {&folder, &file}) {
             EXPECT_TRUE(seen->headersFit);
             EXPECT_TRUE(seen->columnsFit);
@@ -231,6 +237,144 @@ TEST(Choosers, SpeakPortugueseWhateverTheWorkstationsLocale) {
         }
     }
     QApplication::setFont(desktop);
+}
+
+// A workstation whose drives C: and E: (the pen-drive) are folders of a temporary directory;
+// the rest of the file system is Z:, as launcher.conf would have them.
+struct Workstation {
+    QTemporaryDir tmp;
+    QString c = tmp.path() + QStringLiteral("/c");
+    QString pen = tmp.path() + QStringLiteral("/pen");
+    rt::NetworkError netErr;
+    std::unique_ptr<os::System> system;
+    std::unique_ptr<launcher::SystemDrivePaths> drives;
+    gui::QtUi ui;
+
+    Workstation() {
+        EXPECT_TRUE(gui::installPortuguese(*QCoreApplication::instance()));
+        QDir(tmp.path()).mkpath(QStringLiteral("c/SISTEMA"));
+        QDir(tmp.path()).mkpath(QStringLiteral("pen/COPIAS"));
+        std::ofstream((pen + QStringLiteral("/TRANBOFF.ARJ")).toStdString())
+            << std::string(2100, 'x');
+        os::DriveTable table;
+        table.add({'C', c.toStdString()});
+        table.add({'E', pen.toStdString()});
+        system = std::make_unique<os::System>(table, netErr);
+        drives = std::make_unique<launcher::SystemDrivePaths>(*system);
+        ui.setDrivePaths(drives.get());
+    }
+};
+
+// What the chooser shows and where it stands.
+struct Look {
+    QStringList places;  // the entries at the left
+    QString folder;      // the folder shown, as the "look in" box reads
+    QString hostFolder;
+    QStringList names;  // the folder's contents
+    QString archiveSize;
+};
+
+Look lookAt(QFileDialog* dialog) {
+    Look look;
+    auto* places = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
+    for (int r = 0; places && r < places->model()->rowCount(); ++r)
+        look.places << places->model()->index(r, 0).data().toString();
+    if (auto* lookIn = dialog->findChild<QComboBox*>(QStringLiteral("lookInCombo")))
+        look.folder = lookIn->currentText();
+    look.hostFolder = dialog->directory().absolutePath();
+    QTreeView* view = dialog->findChild<QTreeView*>();
+    QAbstractItemModel* model = view->model();
+    for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+        const QString name = model->index(r, 0, view->rootIndex()).data().toString();
+        look.names << name;
+        if (name == QStringLiteral("TRANBOFF.ARJ"))
+            look.archiveSize = model->index(r, 1, view->rootIndex()).data().toString();
+    }
+    look.names.sort();
+    return look;
+}
+
+// Types into the chooser's name box and presses Enter.
+void typeName(QFileDialog* dialog, const QString& name) {
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, name);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// The pen-drive reached as the clerk knows it: "E:\" typed lists that folder, the places are
+// the drive letters, the folder shown reads as the program spells it, and a file typed with its
+// drive letter (in any case) is the one returned.
+TEST(Choosers, OpenFileChooserSpeaksDriveLetters) {
+    Workstation ws;
+    Look start, typed;
+    whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        start = lookAt(dialog);
+        typeName(dialog, QStringLiteral("E:\\"));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return (typed = lookAt(dialog)).archiveSize == QStringLiteral("3 KB"); }, 5000));
+        typeName(dialog, QStringLiteral("e:\\tranboff.arj"));
+    });
+    const std::string chosen = ws.ui.chooseOpenFile("Selecione o arquivo de transferência",
+                                                    "TRANBOFF.ARJ", ws.c.toStdString());
+    EXPECT_EQ(start.places, QStringList({"C:", "E:", "Z:"}));
+    EXPECT_EQ(start.folder, QStringLiteral("C:\\"));
+    EXPECT_EQ(typed.hostFolder, ws.pen);
+    EXPECT_EQ(typed.folder, QStringLiteral("E:\\"));
+    EXPECT_EQ(typed.names, QStringList({"COPIAS", "TRANBOFF.ARJ"}));
+    EXPECT_EQ(chosen, (ws.pen + QStringLiteral("/TRANBOFF.ARJ")).toStdString());
+}
+
+// The folder chooser takes a folder typed with its drive letter, and says so plainly when no
+// drive or folder of that name exists, staying open.
+TEST(Choosers, FolderChooserTakesFoldersTypedWithDriveLetters) {
+    struct Case {
+        const char* typed;
+        const char* chosen;  // below the workstation's folder; nullptr: refused
+    };
+    const Case cases[] = {{"E:\\COPIAS", "/pen/COPIAS"},
+                          {"e:\\copias\\", "/pen/COPIAS"},
+                          {"\\SISTEMA", "/c/SISTEMA"},  // on the drive of the folder shown
+                          {"Q:\\", nullptr},
+                          {"E:\\NENHUMA", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Workstation ws;
+        QString warning, folder;
+        whenModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            folder = lookAt(dialog).folder;
+            if (!c.chosen)
+                whenModal([&](QWidget* box) {
+                    warning = qobject_cast<QMessageBox*>(box)
+                                  ? qobject_cast<QMessageBox*>(box)->text()
+                                  : QString();
+                    qobject_cast<QDialog*>(box)->reject();
+                });
+            typeName(dialog, QString::fromLatin1(c.typed));
+            if (!c.chosen) {
+                EXPECT_TRUE(dialog->isVisible());
+                dialog->reject();
+            }
+        });
+        const std::string chosen =
+            ws.ui.chooseFolder("Informe a pasta de destino", ws.c.toStdString());
+        EXPECT_EQ(folder, QStringLiteral("C:\\"));
+        if (c.chosen) {
+            EXPECT_EQ(chosen, (ws.tmp.path() + QString::fromLatin1(c.chosen)).toStdString());
+        } else {
+            EXPECT_EQ(chosen, "");
+            EXPECT_EQ(warning, QString::fromLatin1(c.typed) +
+                                   QStringLiteral("\nPasta não encontrada.\nVerifique se foi "
+                                                  "indicado um nome correto para a pasta."));
+        }
+    }
 }
 
 // Browsing up to the top shows the drives (on Linux the root folder) as units.

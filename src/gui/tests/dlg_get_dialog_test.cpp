@@ -11,39 +11,13 @@
 #include <memory>
 
 #include "qt_test_app.h"
+#include "text_ink.h"
 
 using gui_test::child;
+using gui_test::inkOf;
+using gui_test::roomyInk;
 
 namespace {
-
-// The pixels that `text` takes in `edit`: where the edit showing it differs from the edit left
-// empty. Read-only while grabbed, so that no cursor is drawn.
-QRect inkOf(QLineEdit* edit, const QString& text) {
-    const QString before = edit->text();
-    const bool readOnly = edit->isReadOnly();
-    edit->setReadOnly(true);
-    edit->setText(QString());
-    const QImage empty = edit->grab().toImage();
-    edit->setText(text);
-    const QImage shown = edit->grab().toImage();
-    edit->setText(before);
-    edit->setReadOnly(readOnly);
-    QRect ink;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            if (shown.pixel(x, y) != empty.pixel(x, y)) ink |= QRect(x, y, 1, 1);
-    return ink;
-}
-
-// The same text in an edit of the same kind with room to spare: nothing cut, nothing scrolled.
-QSize roomyInk(QLineEdit* like, const QString& text) {
-    QLineEdit roomy;
-    roomy.setFont(like->font());
-    roomy.setAlignment(like->alignment());
-    roomy.resize(400, 40);
-    roomy.show();
-    return inkOf(&roomy, text).size();
-}
 
 TEST(DlgGetDialog, GeometryFollowsPromptAndValue) {
     struct Case {
@@ -75,20 +49,23 @@ TEST(DlgGetDialog, GeometryFollowsPromptAndValue) {
             int(shown.count(QLatin1Char('\n'))) * QFontMetrics(dialog.font()).lineSpacing();
         const int promptLength =
             int(gui::DlgGetDialog::promptWithColon(QString::fromUtf8(c.prompt)).size());
+        // The edit is as high as a line of its font in its frame; the button and the dialog's
+        // bottom move down by what it grows past 12.
+        auto* edit = child<QLineEdit>(&dialog, "value");
+        const int grown = std::max(0, edit->minimumSizeHint().height() - 12);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Confirme"));
-        EXPECT_EQ(dialog.size(), QSize(c.width, 135 + extra));
+        EXPECT_EQ(dialog.size(), QSize(c.width, 135 + extra + grown));
         auto* prompt = child<QLabel>(&dialog, "prompt");
         EXPECT_EQ(prompt->text(), shown);
         EXPECT_EQ(prompt->textFormat(), Qt::PlainText);
         EXPECT_EQ(prompt->geometry(), QRect(12, 11, 6 * promptLength - 4, 15 + extra));
-        auto* edit = child<QLineEdit>(&dialog, "value");
         EXPECT_EQ(edit->pos(), QPoint(12, 26 + extra));
-        EXPECT_EQ(edit->height(), 12);
+        EXPECT_EQ(edit->height(), 12 + grown);
         EXPECT_GE(edit->width(), c.editWidth);
         EXPECT_LE(edit->geometry().right(), dialog.width() - 12);
         EXPECT_EQ(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
         auto* ok = child<QPushButton>(&dialog, "ok");
-        EXPECT_EQ(ok->geometry(), QRect(12, 46 + extra, 30, 13));
+        EXPECT_EQ(ok->geometry(), QRect(12, 46 + extra + grown, 30, 13));
         EXPECT_EQ(ok->text(), QStringLiteral("&OK"));
     }
 }
@@ -244,12 +221,24 @@ TEST(DlgGetDialog, TheTypedTextAndEveryPromptLineAreVisible) {
                  QString(50, QLatin1Char(' ')), QString(50, QLatin1Char('X')), false);
          },
          "MWMWMWMWMWMWMWMWMWMW", 1},
+        // Descenders and underscores: the address the export is mailed to must be readable
+        // whole, below the baseline too.
+        {"e-mail with descenders",
+         [] {
+             return std::make_unique<gui::DlgGetDialog>(
+                 QStringLiteral("Informe"), QStringLiteral("E-mail do escritório contábil:"),
+                 QString(50, QLatin1Char(' ')), QString(50, QLatin1Char('X')), false);
+         },
+         "joao_gouveia.yq@krix.example", 1},
+        {"address of g, p, y and _",
+         [] {
+             return std::make_unique<gui::DlgGetDialog>(
+                 QStringLiteral("Confirme"), QStringLiteral("Seu endereço de e-mail"),
+                 QString(40, QLatin1Char(' ')), QString(), false);
+         },
+         "gg_pp_yy@gpy_jq.example", 1},
     };
-    const QFont desktop = QApplication::font();
-    QFont large = desktop;
-    large.setPointSize(14);
-    for (const QFont& font : {desktop, large}) {
-        QApplication::setFont(font);
+    gui_test::underDesktopFonts([&](const QFont& font) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(font.pointSize()) + "pt");
             auto dialog = c.make();
@@ -263,8 +252,12 @@ TEST(DlgGetDialog, TheTypedTextAndEveryPromptLineAreVisible) {
             QTest::keyClicks(edit, typed);
             ASSERT_EQ(edit->text(), typed);
             EXPECT_TRUE(inside.contains(edit->geometry()));
-            const QRect ink = inkOf(edit, typed);
-            EXPECT_EQ(ink.size(), roomyInk(edit, typed)) << "the typed text is cut or scrolled";
+            // Pixel for pixel what the roomy edit shows: a glyph cut at the right, a descender
+            // or an underscore cut at the bottom, or text scrolled out all differ.
+            const QImage ink = inkOf(edit, typed);
+            const QImage roomy = roomyInk(edit, typed);
+            EXPECT_EQ(ink.size(), roomy.size()) << "the typed text is cut or scrolled";
+            EXPECT_TRUE(ink == roomy) << "the typed text is drawn otherwise than with room";
 
             auto* prompt = child<QLabel>(dialog.get(), "prompt");
             EXPECT_EQ(prompt->text().count(QLatin1Char('\n')) + 1, c.lines);
@@ -278,8 +271,7 @@ TEST(DlgGetDialog, TheTypedTextAndEveryPromptLineAreVisible) {
             EXPECT_LT(prompt->geometry().bottom(), edit->geometry().top());
             EXPECT_LT(edit->geometry().bottom(), ok->geometry().top());
         }
-    }
-    QApplication::setFont(desktop);
+    });
 }
 
 }  // namespace

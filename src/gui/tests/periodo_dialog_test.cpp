@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "qt_test_app.h"
+#include "text_ink.h"
 
 using gui_test::child;
 
@@ -136,10 +137,35 @@ TEST(PeriodoDialog, EscClosesAndKeepsWhatTheEditsPassed) {
 TEST(PeriodoDialog, LayoutFollowsTheTemplateInDialogUnits) {
     Shown s{rt::Date(), rt::Date()};
     EXPECT_EQ(s.dialog.size(), QSize(198, 140));  // 132 x 86 units
-    EXPECT_EQ(s.initial->geometry(), QRect(96, 28, 77, 19));
+    // 64, 17, 51 x 12 units; an edit keeps its middle and may grow to hold a whole line.
+    const QRect initial = s.initial->geometry();
+    EXPECT_EQ(initial.x(), 96);
+    EXPECT_EQ(initial.width(), 77);
+    EXPECT_GE(initial.height(), 19);
+    EXPECT_LE(std::abs(initial.center().y() - QRect(96, 28, 77, 19).center().y()), 1);
     EXPECT_EQ(s.ok->geometry().topLeft(), QPoint(71, 107));
     EXPECT_EQ(s.ok->accessibleName(), QStringLiteral("OK"));
     EXPECT_TRUE(s.ok->text().isEmpty());
+}
+
+// The dates are read whole: each edit holds a line of its font in its frame and draws a date
+// pixel for pixel as an edit with room to spare does, whatever font the desktop gives other
+// windows.
+TEST(PeriodoDialog, DatesAreDrawnWhole) {
+    gui_test::underDesktopFonts([](const QFont& font) {
+        SCOPED_TRACE(font.pointSize());
+        Shown s(d(28, 9, 2024), d(30, 9, 2099));
+        for (QLineEdit* edit : {s.initial, s.final}) {
+            SCOPED_TRACE(edit->objectName().toStdString());
+            EXPECT_GE(edit->height(), edit->minimumSizeHint().height());
+            const QString text = edit->displayText();
+            const QImage ink = gui_test::inkOf(edit, text);
+            const QImage roomy = gui_test::roomyInk(edit, text);
+            EXPECT_EQ(ink.size(), roomy.size()) << "the date is cut";
+            EXPECT_TRUE(ink == roomy) << "the date is drawn otherwise than with room";
+        }
+        QTest::keyClick(&s.dialog, Qt::Key_Escape);
+    });
 }
 
 }  // namespace

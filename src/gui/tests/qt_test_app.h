@@ -22,6 +22,19 @@ inline void whenModal(std::function<void(QWidget*)> step) {
     QTimer::singleShot(0, [attempt] { (*attempt)(300); });
 }
 
+// Runs `body` under the desktop's font and under a large one (14 points), as a workstation may
+// give other windows, and puts the desktop's font back.
+inline void underDesktopFonts(const std::function<void(const QFont&)>& body) {
+    const QFont desktop = QApplication::font();
+    QFont large = desktop;
+    large.setPointSize(14);
+    for (const QFont& font : {desktop, large}) {
+        QApplication::setFont(font);
+        body(font);
+    }
+    QApplication::setFont(desktop);
+}
+
 template <typename T>
 T* child(QWidget* parent, const char* name) {
     return parent->findChild<T*>(QString::fromLatin1(name));

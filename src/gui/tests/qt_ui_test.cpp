@@ -199,6 +199,34 @@ TEST(QtUi, ErrorDialogOffersOnlyWhatTheErrorAllows) {
     }
 }
 
+// The error exit's dialog: Quit beside the button that opens the report; the report opens and
+// the dialog waits on for Quit.
+TEST(QtUi, ErrorDialogOpensItsReportAndStays) {
+    rt::Error e;
+    e.subsystem = "FiveWin";
+    e.subCode = 5;
+    e.description = "GPF occurred";
+    e.operation = "Erro indeterminado.";
+    gui::QtUi ui;
+    int opened = 0;
+    QStringList buttons;
+    bool stayed = false;
+    whenModal([&](QWidget* w) {
+        for (auto* b : w->findChildren<QPushButton*>()) buttons << b->objectName();
+        auto* report = child<QPushButton>(w, "report");
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->accessibleName(), QStringLiteral("Error.log"));
+        QTest::mouseClick(report, Qt::LeftButton);
+        stayed = w->isVisible() && QApplication::activeModalWidget() == w;
+        QTest::mouseClick(child<QPushButton>(w, "quit"), Qt::LeftButton);
+    });
+    EXPECT_EQ(ui.errorDialogWithReport(e, [&] { ++opened; }), rt::Ui::ErrorChoice::Quit);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(stayed);
+    buttons.sort();
+    EXPECT_EQ(buttons, QStringList({QStringLiteral("quit"), QStringLiteral("report")}));
+}
+
 TEST(QtUi, TipoMidiaKeepsTheLastSelectionAlsoOnEsc) {
     struct Case {
         int unit;

@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
 #include "company_register_file.h"
 #include "installation_fixture.h"
+#include "launcher/error_exit.h"
 #include "recording_window.h"
 
 namespace launcher_test {
@@ -94,6 +100,93 @@ TEST(ProgramRun, StockMenuBesideTheLauncherStartsByItsBareName) {
     EXPECT_EQ(s.program, (inst.dir() / "XSTKMENU.EXE").string());
     EXPECT_EQ(s.cwd, (inst.dir() / "STK").string());
     EXPECT_EQ(s.argc, "0");
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// From the start of the program (and of a called operation) the error report names the tables
+// in use as the program spells their files, and the error dialog opens it in the text viewer.
+TEST(ProgramRun, ErrorReportListsTheTablesInUseAndOpensInTheViewer) {
+    auto openTwo = [](Context& ctx) {
+        fs::create_directories("BIL");
+        fs::create_directories("ARC");
+        ctx.db.create(".\\BIL\\CADPROD.DBF", {{"NOME", 'C', 10, 0}});
+        ctx.db.create(".\\ARC\\CADEMP.DBF", {{"NOME", 'C', 10, 0}});
+        ASSERT_NE(ctx.db.use(".\\BIL\\CADPROD.DBF", "PRODUTOS"), nullptr);
+        ASSERT_NE(ctx.db.use(".\\ARC\\CADEMP.DBF", "", true), nullptr);
+    };
+    auto fail = [](Context& ctx) {
+        rt::Error e;
+        e.genCode = rt::gencode::kRead;
+        e.subCode = 1010;
+        e.description = "Read error";
+        ctx.errors.raise(e);
+    };
+    const std::string twoTables =
+        "\r\nTables in use\r\n=============\r\n"
+        "   1: PRODUTOS  D:\\BIL\\CADPROD.DBF  Record 1\r\n"
+        "   2: CADEMP  D:\\ARC\\CADEMP.DBF  Record 1  Exclusive  (current)\r\n";
+    const std::string none = "\r\nTables in use\r\n=============\r\n   None\r\n";
+    struct Case {
+        const char* what;
+        bool called;  // launcher --call, else the program with its window
+        std::function<void(Context&)> operation;
+        std::string tables;
+    };
+    const Case cases[] = {
+        {"an error in a called operation with two tables open", true,
+         [&](Context& ctx) {
+             openTwo(ctx);
+             fail(ctx);
+         },
+         twoTables},
+        {"an error in a button's operation", false,
+         [&](Context& ctx) {
+             openTwo(ctx);
+             fail(ctx);
+         },
+         twoTables},
+        // The error exit closes every table before its error reaches the dialog.
+        {"the error exit", true,
+         [&](Context& ctx) {
+             openTwo(ctx);
+             launcher::CONTROLGPF(ctx);
+         },
+         none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installation inst(true);  // D: is the installation directory
+        // The text viewer notes the file it was given.
+        const fs::path viewer = inst.dir().parent_path() / "bin" / "viewer";
+        const fs::path seen = inst.dir().parent_path() / "viewed";
+        std::ofstream(viewer) << "#!/bin/sh\necho \"$1\" > '" << seen.string() << ".tmp' && mv '"
+                              << seen.string() << ".tmp' '" << seen.string() << "'\n";
+        fs::permissions(viewer, fs::perms::owner_all);
+        inst.ctx().os.setTextViewer(viewer.string());
+        inst.ui.errorAnswers = {rt::Ui::ErrorChoice::Quit};
+        inst.ui.openErrorReports = true;
+        if (c.called) {
+            EXPECT_NO_THROW(launcher::runCalled(inst.ctx(), c.operation, [](Context&) {}));
+        } else {
+            RecordingWindow window;
+            window.user = [&](RecordingWindow&) { c.operation(inst.ctx()); };
+            EXPECT_NO_THROW(runProgram(inst.ctx(), window, [](Context&) {}));
+        }
+        const std::string report = readFile(inst.dir() / "Error.log");
+        EXPECT_NE(report.find(c.tables), std::string::npos) << report;
+        ASSERT_EQ(inst.ui.callsOf("error").size(), 1u);
+        EXPECT_TRUE(inst.ui.callsOf("error")[0].reportOffered);
+        // Started without waiting: the viewer gets the report's host path in its own time.
+        for (int i = 0; i < 500 && !fs::exists(seen); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(readFile(seen), (inst.dir() / "Error.log").string() + "\n");
+    }
 }
 
 TEST(ProgramRun, QuitInsideTheExitProcedure) {

@@ -47,6 +47,9 @@ const std::string& Table::alias() const {
 const std::string& Table::path() const {
     return impl_->path();
 }
+const std::string& Table::hostPath() const {
+    return impl_->hostPath();
+}
 bool Table::exclusive() const {
     return impl_->exclusive();
 }

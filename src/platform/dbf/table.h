@@ -34,6 +34,7 @@ public:
 
     const std::string& alias() const;
     const std::string& path() const;  // the system path it was opened with
+    const std::string& hostPath() const;  // where that path led when it was opened
     bool exclusive() const;
     const std::vector<FieldDef>& fields() const;
     int fieldIndex(const std::string& name) const;  // case-insensitive; -1 when missing

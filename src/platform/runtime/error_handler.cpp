@@ -16,10 +16,10 @@ std::string Error::summary() const {
     return s;
 }
 
-void ErrorHandler::writeReport(const Error& e) const {
+bool ErrorHandler::writeReport(const Error& e) const {
     // The report goes to the current directory, as users and support expect to find it there.
-    std::ofstream out("Error.log", std::ios::app | std::ios::binary);
-    if (!out) return;
+    std::ofstream out(kReportName, std::ios::app | std::ios::binary);
+    if (!out) return false;
     std::time_t now = clock().now();
     std::tm tm{};
     localtime_r(&now, &tm);
@@ -32,8 +32,16 @@ void ErrorHandler::writeReport(const Error& e) const {
     if (e.genCode) out << "   General code: " << e.genCode << "\r\n";
     if (!e.fileName.empty()) out << "   File name: " << e.fileName << "\r\n";
     if (e.osCode) out << "   OS code: " << e.osCode << "\r\n";
-    if (reporter_) out << reporter_();
+    if (reporter_) {
+        // The state lines are a help, never a reason to lose the report itself.
+        try {
+            out << reporter_();
+        } catch (...) {
+        }
+    }
     out << "\r\n";
+    out.close();
+    return !out.fail();
 }
 
 ErrorAction ErrorHandler::raise(const Error& error) {
@@ -42,8 +50,12 @@ ErrorAction ErrorHandler::raise(const Error& error) {
         if (error.canDefault) return ErrorAction::Default;
         throw StepFailed(error.summary());
     }
-    writeReport(error);
-    Ui::ErrorChoice choice = ui_->errorDialog(error);
+    const bool written = writeReport(error);
+    // The report is offered only once it is there to be read.
+    const Ui::ErrorChoice choice =
+        written && viewer_
+            ? ui_->errorDialogWithReport(error, [this] { viewer_(kReportName); })
+            : ui_->errorDialog(error);
     if (choice == Ui::ErrorChoice::Retry && error.canRetry) return ErrorAction::Retry;
     if (choice == Ui::ErrorChoice::Default && error.canDefault) return ErrorAction::Default;
     throw ProgramExit("Quit no diálogo de erro: " + error.summary());

@@ -34,6 +34,12 @@ public:
 
     // Lines that describe the program's state for the report (open tables and the like).
     void setStateReporter(std::function<std::string()> reporter) { reporter_ = std::move(reporter); }
+    // Opens a report in the text viewer, given its name in the current directory; the error
+    // dialog offers it once the report is written.
+    void setReportViewer(std::function<void(const std::string&)> viewer) {
+        viewer_ = std::move(viewer);
+    }
+    static constexpr const char* kReportName = "Error.log";
 
     // A protected step (the backups' open, lock and copy of one table) ends silently on any
     // failure. While a QuietScope lives, raise() writes no report and shows nothing: it answers
@@ -54,11 +60,13 @@ public:
     unsigned long raisedCount() const { return raised_; }
 
 protected:
-    void writeReport(const Error& error) const;  // Error.log in the current directory; silent on failure
+    // Error.log in the current directory; false (and nothing said) when it cannot be written.
+    bool writeReport(const Error& error) const;
 
 private:
     Ui* ui_;
     std::function<std::string()> reporter_;
+    std::function<void(const std::string&)> viewer_;
     int quiet_ = 0;
     unsigned long raised_ = 0;
 };

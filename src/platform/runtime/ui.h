@@ -78,10 +78,17 @@ public:
     // selects no radio button and is kept unless the user selects one.
     virtual void tipoMidia(int& unit) = 0;
 
-    // The error dialog: Quit, and Retry / Default when the error allows them.
-    // Returns the chosen action; Quit is reported as std::nullopt-like false via `quit`.
+    // The error dialog: Quit, and Retry / Default when the error allows them; returns the
+    // chosen action (closing it any other way is Quit).
     enum class ErrorChoice { Quit, Retry, Default };
     virtual ErrorChoice errorDialog(const Error& error) = 0;
+    // The same dialog once the error report is written: it also offers a button that runs
+    // `openReport` (opens the report) and stays open meanwhile. A Ui without such a button
+    // shows the plain dialog.
+    virtual ErrorChoice errorDialogWithReport(const Error& error,
+                                              const std::function<void()>& openReport) {
+        return errorDialog(error);
+    }
 
     // The hourglass over every window, for work that runs without a window of its own; calls
     // nest, each `true` undone by one `false`. Boxes and questions shown meanwhile keep the
