@@ -172,7 +172,12 @@ TEST(ProgramRun, ErrorReportListsTheTablesInUseAndOpensInTheViewer) {
         inst.ui.errorAnswers = {rt::Ui::ErrorChoice::Quit};
         inst.ui.openErrorReports = true;
         if (c.called) {
-            EXPECT_NO_THROW(launcher::runCalled(inst.ctx(), c.operation, [](Context&) {}));
+            const auto called = [&](Context& ctx) {
+                c.operation(ctx);
+                return rt::Outcome::done();
+            };
+            std::ostringstream said;
+            EXPECT_NO_THROW(launcher::runCalled(inst.ctx(), called, [](Context&) {}, said));
         } else {
             RecordingWindow window;
             window.user = [&](RecordingWindow&) { c.operation(inst.ctx()); };
