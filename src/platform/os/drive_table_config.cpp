@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "ascii_text.h"
+#include "../runtime/ascii_case.h"
 #include "drive_table.h"
 #include "platform/runtime/config.h"
 
@@ -42,7 +42,7 @@ DriveTable DriveTable::fromConfig(const rt::Config& config) {
     const auto* section = config.section("drives");
     if (section) {
         for (const auto& [rawKey, rawValue] : *section) {
-            if (!asciiIEquals(trim(rawKey), "root")) continue;
+            if (!rt::equalsIgnoringCase(trim(rawKey), "root")) continue;
             std::string value = trim(rawValue);
             if (value.size() != 1 || !isDriveLetter(value[0]))
                 throw std::invalid_argument("launcher.conf [drives] root=" + value +
@@ -55,11 +55,11 @@ DriveTable DriveTable::fromConfig(const rt::Config& config) {
         for (const auto& [rawKey, rawValue] : *section) {
             std::string key = trim(rawKey);
             std::string value = trim(rawValue);
-            if (asciiIEquals(key, "root")) continue;
+            if (rt::equalsIgnoringCase(key, "root")) continue;
             if (key.size() != 1 || !isDriveLetter(key[0]))
                 throw std::invalid_argument("launcher.conf [drives] " + key +
                                             ": not a drive letter");
-            if (asciiUpper(key[0]) == table.rootLetter())
+            if (rt::upperAscii(key[0]) == table.rootLetter())
                 throw std::invalid_argument("launcher.conf [drives] " + key +
                                             ": already the root drive");
             Drive drive;
@@ -67,7 +67,7 @@ DriveTable DriveTable::fromConfig(const rt::Config& config) {
             size_t comma = value.rfind(',');
             if (comma != std::string::npos) {
                 std::string flag = trim(value.substr(comma + 1));
-                if (!asciiIEquals(flag, "removable"))
+                if (!rt::equalsIgnoringCase(flag, "removable"))
                     throw std::invalid_argument("launcher.conf [drives] " + key +
                                                 ": unknown flag " + flag);
                 drive.removable = true;
@@ -77,7 +77,7 @@ DriveTable DriveTable::fromConfig(const rt::Config& config) {
                 throw std::invalid_argument("launcher.conf [drives] " + key +
                                             ": the folder must be an absolute path");
             drive.hostRoot = value;
-            if (asciiUpper(key[0]) == 'C') haveC = true;
+            if (rt::upperAscii(key[0]) == 'C') haveC = true;
             table.add(std::move(drive));
         }
     }
