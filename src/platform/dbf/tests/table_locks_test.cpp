@@ -278,6 +278,42 @@ TEST_F(TableLocks, ChildProcessSeesTheLocksAtTheFoxProOffsets) {
     a->unlock();
 }
 
+TEST_F(TableLocks, AMemoWaitsForTheMemoFilesLockThenReportsALockError) {
+    db_->create("C:\\MEMOS.DBF", {{"NOME", 'C', 10, 0}, {"OBS", 'M', 10, 0}});
+    dbf::Table* t = db_->use("C:\\MEMOS.DBF");
+    ASSERT_TRUE(t->appendBlank());
+    t->replaceMemo("OBS", "primeiro");
+    t->unlock();
+    const std::string memoBefore = dbf_test::readFile(root_ / "MEMOS.FPT");
+    {
+        // Another program hands out blocks: it holds byte 0 of the memo file.
+        LockHolder other((root_ / "MEMOS.FPT").string(), [](int fd) {
+            return os::tryLockRange(fd, os::locks::kMemoByte, 1, true);
+        });
+        ASSERT_TRUE(other.held());
+        ASSERT_TRUE(t->lockRecord());
+        ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Default);
+        t->replaceMemo("OBS", "segundo, mais longo que o primeiro texto");
+        ASSERT_EQ(ui_.callsOf("error").size(), 1u);
+        const rt::Error e = ui_.callsOf("error")[0].error;
+        EXPECT_EQ(e.description, "Lock error");
+        EXPECT_EQ(e.fileName, "C:\\MEMOS.FPT");
+        EXPECT_TRUE(e.canRetry);
+        EXPECT_GE(sleeper_.slept, std::chrono::milliseconds(5000));
+        // Default: nothing written, the record keeps its memo.
+        EXPECT_EQ(t->memo("OBS"), "primeiro");
+        EXPECT_EQ(dbf_test::readFile(root_ / "MEMOS.FPT"), memoBefore);
+    }
+    // Once the other program lets go, the memo is written, and the lock is given back after.
+    t->replaceMemo("OBS", "segundo, mais longo que o primeiro texto");
+    t->unlock();
+    EXPECT_EQ(t->memo("OBS"), "segundo, mais longo que o primeiro texto");
+    EXPECT_TRUE(LockHolder((root_ / "MEMOS.FPT").string(), [](int fd) {
+                    return os::tryLockRange(fd, os::locks::kMemoByte, 1, true);
+                }).held());
+    EXPECT_EQ(ui_.callsOf("error").size(), 1u);
+}
+
 TEST_F(TableLocks, TheLockOfARecordPastOneGibibyteNeverMeetsTheShareMode) {
     // A sparse table without an index whose last record's lock, 0x40000000 + (n - 1) * 439 + 65,
     // falls on byte 0x80000000: one field of 438 bytes (the high byte of a long character
