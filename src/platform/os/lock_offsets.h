@@ -2,8 +2,8 @@
 // Every byte-range lock that the programs sharing the suite's files take, in one place: the
 // share mode of an open, the record, file and header (append) locks of a table in both FoxPro
 // schemes, the page lock of a compound index and the block lock of a memo file. The offsets of
-// the FoxPro schemes are fixed by the other xBase programs, which must meet our locks where
-// they take theirs; only the share-mode byte is this program's own choice.
+// the FoxPro schemes are fixed by the other xBase programs, whose locks must meet the launcher's
+// where they take theirs; only the share-mode byte is this program's own choice.
 //
 // Why no two ranges can meet (on one file; locks on different files never meet):
 //
