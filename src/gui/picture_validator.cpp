@@ -1,10 +1,12 @@
 #include "picture_validator.h"
 
+#include "platform/runtime/ascii_case.h"
+
 namespace gui {
 
 namespace {
 QChar upperAscii(QChar c) {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ? QChar(c.unicode() - 32) : c;
+    return c.unicode() < 0x80 ? QChar(rt::upperAscii(char(c.unicode()))) : c;
 }
 }  // namespace
 

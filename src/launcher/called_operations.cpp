@@ -3,6 +3,7 @@
 #include "accounting_export/export_driver.h"
 #include "exports/audit_export.h"
 #include "maintenance/reindex.h"
+#include "platform/runtime/ascii_case.h"
 
 namespace launcher {
 
@@ -19,21 +20,11 @@ constexpr Row kRows[] = {
     {"EXPORTAMASTERMAQ", &accounting::EXPORTAMASTERMAQ},
 };
 
-bool sameName(std::string_view given, std::string_view name) {
-    if (given.size() != name.size()) return false;
-    for (size_t i = 0; i < given.size(); ++i) {
-        char c = given[i];
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-        if (c != name[i]) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 CalledOperation findCalledOperation(std::string_view name) {
     for (const Row& row : kRows)
-        if (sameName(name, row.name)) return row.run;
+        if (rt::equalsIgnoringCase(name, row.name)) return row.run;
     return nullptr;
 }
 

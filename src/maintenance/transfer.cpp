@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "platform/context/context.h"
+#include "platform/runtime/ascii_case.h"
 #include "platform/runtime/mem_vars.h"
 #include "shared/mem_file.h"
 #include "transfer_files.h"
@@ -55,9 +56,7 @@ const StorageUnit kUnits[4] = {
 
 // The one-character picture "!": a letter in capitals, a blank when nothing was typed.
 std::string oneCapital(const std::string& entry) {
-    char c = entry.empty() ? ' ' : entry[0];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return std::string(1, c);
+    return std::string(1, entry.empty() ? ' ' : rt::upperAscii(entry[0]));
 }
 
 // The unit the dialog starts at: the saved one, or the diskette when none was saved, the saved

@@ -4,6 +4,7 @@
 
 #include "platform/context/context.h"
 #include "platform/os/batch_runner.h"
+#include "platform/runtime/ascii_case.h"
 #include "transfer.h"
 #include "transfer_files.h"
 
@@ -17,12 +18,6 @@ constexpr const char* kBatch = "RESTBOFF.BAT";
 constexpr const char* kBatchHere = ".\\RESTBOFF.BAT";
 constexpr const char* kAttention = "Atenção";
 constexpr const char* kInvalidArchive = "Arquivo de transferência inválido.";
-
-std::string upperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
 
 // Whether the path reaches the archiver as one plain word of the batch line: no blank, no
 // control character, and none of the characters the command interpreter gives a meaning of
@@ -87,7 +82,7 @@ void RESTAURA_ARQ_TRANS(Context& ctx) {
         const std::string chosen = ctx.ui.chooseOpenFile("Selecione o arquivo de transferência",
                                                          kTransferArchive, ctx.os.hostCurrentDir());
         if (chosen.size() < 12 ||
-            upperAscii(chosen.substr(chosen.size() - 12)) != kTransferArchive) {
+            rt::upperAscii(chosen.substr(chosen.size() - 12)) != kTransferArchive) {
             ctx.ui.msgStop(kInvalidArchive, kAttention);
             return;
         }

@@ -15,6 +15,7 @@
 
 #include "dbf_snapshot.h"
 #include "platform/dbf/index_file.h"
+#include "platform/runtime/ascii_case.h"
 #include "platform/runtime/error_handler.h"
 #include "platform/runtime/silent_ui.h"
 
@@ -35,13 +36,10 @@ class PrintingErrors : public rt::ErrorHandler {
 std::string indexPathFor(const std::string& dbfPath) {
     namespace fs = std::filesystem;
     const fs::path p(dbfPath);
-    std::string want = p.stem().string() + ".cdx";
-    for (char& c : want) c = char(std::tolower(uint8_t(c)));
+    const std::string want = rt::lowerAscii(p.stem().string() + ".cdx");
     const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
     for (const auto& e : fs::directory_iterator(dir)) {
-        std::string name = e.path().filename().string();
-        for (char& c : name) c = char(std::tolower(uint8_t(c)));
-        if (name == want) return e.path().string();
+        if (rt::lowerAscii(e.path().filename().string()) == want) return e.path().string();
     }
     throw std::runtime_error(dbfPath + ": no compound index of the same name");
 }
@@ -144,8 +142,7 @@ int main(int argc, char** argv) {
                 if (!d) throw std::runtime_error("not a date: " + value);
                 key = dbf::encodeKey(*d, 'D', 8);
             } else if (type == "L") {
-                const char c = char(
-                    std::toupper(uint8_t(value.empty() ? 'F' : value[value[0] == '.' ? 1 : 0])));
+                const char c = rt::upperAscii(value.empty() ? 'F' : value[value[0] == '.' ? 1 : 0]);
                 key = dbf::encodeKey(c == 'T' || c == 'Y', 'L', order.info().keyLength);
             } else {
                 return usage();

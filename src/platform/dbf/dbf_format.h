@@ -1,7 +1,7 @@
 #pragma once
-// Byte layouts of dBase tables (DBF) and FoxPro memo files (FPT), and the offsets of the
-// FoxPro byte-range lock scheme. Every offset the engine reads or writes is named here; the
-// page docs/formats/dbf_fpt.md describes the same layouts in prose.
+// Byte layouts of dBase tables (DBF) and FoxPro memo files (FPT). Every offset the engine
+// reads or writes is named here; the offsets it locks are in os/lock_offsets.h with every other
+// lock offset. The page docs/formats/dbf_fpt.md describes the same layouts in prose.
 #include <cstdint>
 
 namespace dbf::format {
@@ -50,16 +50,5 @@ constexpr int kFptBlockHeadSize = 8;    // uint32 type, uint32 length
 constexpr uint32_t kFptTypePicture = 0;
 constexpr uint32_t kFptTypeText = 1;
 constexpr int kFptDefaultBlockSize = 64;
-
-// --- lock scheme ----------------------------------------------------------------------------
-// Tables with a compound index: header/append lock on the byte at the base, record n on the
-// byte base - n, the file lock on the bytes just below the base.
-constexpr int64_t kCdxLockBase = 0x7FFFFFFE;
-constexpr int64_t kCdxFileLockLength = 0x07FFFFFF;
-// Tables without one: record n on the byte base + (n - 1) * record length + header length,
-// the file lock on the bytes from base + 1 (0x40000001 to 0x7FFFFFFD), the append byte left
-// free.
-constexpr int64_t kPlainLockBase = 0x40000000;
-constexpr int64_t kPlainFileLockLength = 0x3FFFFFFD;
 
 }  // namespace dbf::format

@@ -2,11 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <set>
 
-#include "ascii_case.h"
+#include "../runtime/ascii_case.h"
 #include "dbf_failure.h"
 #include "dbf_format.h"
 #include "field_codec.h"
@@ -58,7 +59,7 @@ DbfHeader DbfHeader::parse(std::string_view b, uint64_t fileSize, const std::str
         while (nameLen < size_t(fmt::kFieldNameLen) && d[nameLen] != '\0') ++nameLen;
         f.name = std::string(d, nameLen);
         f.type = char(d[fmt::kFieldTypeOffset]);
-        if (f.type >= 'a' && f.type <= 'z') f.type = char(f.type - 'a' + 'A');
+        f.type = rt::upperAscii(f.type);
         f.length = uint8_t(d[fmt::kFieldLenOffset]);
         f.decimals = uint8_t(d[fmt::kFieldDecOffset]);
         // Long character fields keep the high byte of their length in the decimals byte.
@@ -76,6 +77,12 @@ DbfHeader DbfHeader::parse(std::string_view b, uint64_t fileSize, const std::str
         pos += fmt::kFieldDescSize;
     }
     if (h.fields.empty()) throwCorrupt(file, "table without fields");
+    h.descriptorsEnd = uint32_t(std::min(pos + 1, b.size()));
+    const bool vfp = h.version == fmt::kVersionVfp || h.version == fmt::kVersionVfpAutoinc ||
+                     h.version == fmt::kVersionVfpVarchar;
+    if (vfp)
+        h.descriptorsEnd =
+            std::min(h.descriptorsEnd + uint32_t(fmt::kVfpBacklinkSize), uint32_t(b.size()));
     if (offset != h.recLen)
         throwCorrupt(file, "record length " + std::to_string(h.recLen) +
                                " does not match the fields (" + std::to_string(offset) + ")");
@@ -89,10 +96,16 @@ uint64_t DbfHeader::recordsPresent(uint64_t fileSize) const {
 
 void DbfHeader::checkCount(uint64_t fileSize, const std::string& file) const {
     const uint64_t available = recordsPresent(fileSize);
-    if (recCount > available)
-        throwCorrupt(file, "record count " + std::to_string(recCount) +
-                               " past the end of the file (" + std::to_string(available) +
-                               " records present)");
+    if (recCount <= available) return;
+    const uint64_t counted = uint64_t(recCount) * recLen;
+    if (descriptorsEnd < headerLen && descriptorsEnd + counted <= fileSize)
+        throwCorrupt(file, "header length " + std::to_string(headerLen) +
+                               " runs into the records: the field descriptors end at " +
+                               std::to_string(descriptorsEnd) +
+                               ", and from there the file holds the " + std::to_string(recCount) +
+                               " records counted");
+    throwCorrupt(file, "record count " + std::to_string(recCount) + " past the end of the file (" +
+                           std::to_string(available) + " records present)");
 }
 
 std::string DbfHeader::validate(const std::vector<FieldDef>& fields) {
@@ -101,7 +114,7 @@ std::string DbfHeader::validate(const std::vector<FieldDef>& fields) {
     std::set<std::string> names;
     long recLen = 1;
     for (const auto& f : fields) {
-        std::string name = upperName(f.name);
+        std::string name = rt::upperAscii(f.name);
         if (name.empty() || name.size() > 10)
             return "field name \"" + f.name + "\" not 1 to 10 characters";
         for (char c : name)
@@ -149,7 +162,7 @@ std::string DbfHeader::build(const std::vector<FieldDef>& fields, rt::Date today
     for (size_t i = 0; i < fields.size(); ++i) {
         const FieldDef& f = fields[i];
         char* d = h.data() + fmt::kHeaderSize + i * fmt::kFieldDescSize;
-        std::string name = upperName(f.name);
+        std::string name = rt::upperAscii(f.name);
         std::memcpy(d, name.data(), std::min<size_t>(name.size(), 10));
         d[fmt::kFieldTypeOffset] = f.type;
         int len = f.type == 'D' ? 8 : f.type == 'L' ? 1 : f.type == 'M' ? 10 : f.length;

@@ -20,6 +20,9 @@ struct DbfHeader {
     uint8_t tableFlags = 0;
     std::vector<FieldDef> fields;
     std::vector<int> offsets;  // of each field in the record (the deleted flag is byte 0)
+    // Where the field descriptors end: after their terminator (and Visual FoxPro's backlink).
+    // The header length may lie further on; the records start at the header length.
+    uint32_t descriptorsEnd = 0;
     std::string raw;           // the header bytes as read (headerLen of them)
 
     bool hasMemo() const;  // a field of type M, G, P or W
@@ -34,7 +37,9 @@ struct DbfHeader {
                            bool countChecked = true);
     // Whole records the file holds after the header.
     uint64_t recordsPresent(uint64_t fileSize) const;
-    // Throws DbfFailure naming `file` when the record count runs past the records present.
+    // Throws DbfFailure naming `file` when the record count runs past the records present,
+    // naming the header length instead when that is what puts the records past the end: the
+    // records counted would fit from the end of the descriptors on.
     void checkCount(uint64_t fileSize, const std::string& file) const;
 
     // A new table's header (terminator included) for the given fields, which must be valid:

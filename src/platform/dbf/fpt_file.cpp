@@ -73,11 +73,7 @@ std::unique_ptr<FptFile> FptFile::open(const std::string& hostPath, bool writabl
         throwCorrupt(hostPath, "memo block size 0");
     }
     auto f = std::unique_ptr<FptFile>(new FptFile(fd, hostPath, blockSize, nextFree));
-    // A next-free block inside the header or past the end would make the next memo overwrite
-    // something; start after whatever the file holds instead.
-    uint64_t minFree = f->blocksFor(fmt::kFptHeaderSize);
-    uint64_t end = f->blocksFor(f->fileSize());
-    if (nextFree < minFree || nextFree > end) f->nextFree_ = uint32_t(std::max(minFree, end));
+    f->nextFree_ = f->usableNextFree(nextFree);
     return f;
 }
 
@@ -108,6 +104,13 @@ std::unique_ptr<FptFile> FptFile::create(const std::string& hostPath, uint32_t b
 
 uint32_t FptFile::blocksFor(uint64_t bytes) const {
     return uint32_t((bytes + blockSize_ - 1) / blockSize_);
+}
+
+uint32_t FptFile::usableNextFree(uint32_t named) const {
+    const uint64_t minFree = blocksFor(fmt::kFptHeaderSize);
+    const uint64_t end = blocksFor(fileSize());
+    if (named < minFree || named > end) return uint32_t(std::max(minFree, end));
+    return named;
 }
 
 uint64_t FptFile::fileSize() const {
@@ -191,11 +194,22 @@ uint32_t FptFile::write(const std::string& bytes, uint32_t oldBlock, uint32_t ty
     return block;
 }
 
-void FptFile::refreshHeader() {
+uint32_t FptFile::writeShared(const std::string& bytes, uint32_t oldBlock, uint32_t type) {
+    // Another program may have handed out blocks since this file last did: only the header as
+    // the file holds it now, under the lock, says which are free.
     char h[4];
-    if (preadExact(fd_, h, 4, fmt::kFptNextFreeOffset)) {
-        uint32_t next = codec::readBe32(h);
-        if (next > nextFree_) nextFree_ = next;
+    if (!preadExact(fd_, h, sizeof h, fmt::kFptNextFreeOffset)) throwReadError(path_, errno);
+    nextFree_ = usableNextFree(codec::readBe32(h));
+    headerDirty_ = false;
+    try {
+        const uint32_t block = write(bytes, oldBlock, type);
+        flush();
+        return block;
+    } catch (...) {
+        // The blocks stay free as far as the file says; nothing writes this header later,
+        // outside the lock.
+        headerDirty_ = false;
+        throw;
     }
 }
 

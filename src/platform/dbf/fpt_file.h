@@ -37,13 +37,19 @@ class FptFile {
     // The memo's bytes as read(), without a copy where the bulk mapping holds them (else they are
     // read into `scratch`). Valid until the next call on the file.
     std::string_view view(uint32_t block, std::string& scratch);
-    // Shared use: takes the next free block as the file now holds it.
-    void refreshHeader();
+    // Shared use, under the lock of TableLocks::memoBlocks() (held by the caller): write() with
+    // the next free block read afresh from the file and the new one written back before the
+    // lock is given back. On a failure the next free block is left as the file holds it.
+    uint32_t writeShared(const std::string& bytes, uint32_t oldBlock, uint32_t type);
     void flush();
+    int fd() const { return fd_; }
 
   private:
     FptFile(int fd, std::string path, uint32_t blockSize, uint32_t nextFree);
     uint32_t blocksFor(uint64_t bytes) const;
+    // The next free block a header names, or, when it lies inside the header or past the end of
+    // the file (a memo written there would overwrite something), the first block after both.
+    uint32_t usableNextFree(uint32_t named) const;
     uint64_t fileSize() const;
 
     int fd_;

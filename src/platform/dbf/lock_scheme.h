@@ -1,7 +1,7 @@
 #pragma once
 // Where the record, file and header (append) locks of a table lie: the FoxPro byte-range
 // scheme that compound-index engines share, so that module programs see the launcher's locks
-// and the launcher sees theirs.
+// and the launcher sees theirs. The offsets, and why no two locks meet: os/lock_offsets.h.
 #include <cstdint>
 
 namespace dbf {

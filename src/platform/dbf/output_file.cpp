@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "../os/share_lock.h"
-#include "ascii_case.h"
+#include "../runtime/ascii_case.h"
 #include "dbf_failure.h"
 
 namespace dbf {
@@ -99,12 +99,13 @@ void OutputFile::close() {
 void removeStaleIndex(const std::string& tableHostPath) {
     namespace fs = std::filesystem;
     fs::path p(tableHostPath);
-    std::string stem = upperName(p.stem().string());
+    std::string stem = rt::upperAscii(p.stem().string());
     std::error_code ec;
     fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& q = it->path();
-        if (upperName(q.stem().string()) == stem && upperName(q.extension().string()) == ".CDX")
+        if (rt::upperAscii(q.stem().string()) == stem &&
+            rt::upperAscii(q.extension().string()) == ".CDX")
             fs::remove(q, ec);
     }
 }
@@ -112,8 +113,8 @@ void removeStaleIndex(const std::string& tableHostPath) {
 bool isStructuralIndex(const std::string& tableHostPath, const std::string& indexHostPath) {
     namespace fs = std::filesystem;
     const fs::path t(tableHostPath), i(indexHostPath);
-    if (upperName(i.extension().string()) != ".CDX" ||
-        upperName(i.stem().string()) != upperName(t.stem().string()))
+    if (rt::upperAscii(i.extension().string()) != ".CDX" ||
+        rt::upperAscii(i.stem().string()) != rt::upperAscii(t.stem().string()))
         return false;
     const fs::path td = t.has_parent_path() ? t.parent_path() : fs::path(".");
     const fs::path id = i.has_parent_path() ? i.parent_path() : fs::path(".");

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "../os/system.h"
+#include "../runtime/ascii_case.h"
 #include "dbf_failure.h"
 
 namespace dbf {
@@ -38,11 +39,7 @@ std::string companionName(const std::string& path, const std::string& upperExt) 
     size_t dot = extensionDot(path);
     bool lower = dot != std::string::npos && dot + 1 < path.size() && path[dot + 1] >= 'a' &&
                  path[dot + 1] <= 'z';
-    std::string ext = upperExt;
-    if (lower)
-        for (char& c : ext)
-            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return withExtension(path, ext);
+    return withExtension(path, lower ? rt::lowerAscii(upperExt) : upperExt);
 }
 
 std::string resolveSystemPath(os::System& os, const std::string& path, int genCode) {

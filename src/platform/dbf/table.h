@@ -7,8 +7,9 @@
 // record count, index entries) is read afresh at every jump (goTop, goBottom, goTo, seek,
 // skip(0), a change of order) and after every lock; what this station wrote reaches the files
 // before its locks are given back. Index pages are read under the shared lock of their file and
-// changed under its exclusive one, as the other xBase programs do; a lock not had in five
-// seconds is a lock error. The header's record count is written by appends only.
+// changed under its exclusive one, and memo blocks are handed out under the memo file's lock,
+// as the other xBase programs do; a lock not had in five seconds is a lock error. The header's
+// record count is written by appends only.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,7 +48,7 @@ public:
     bool eof() const;
     bool bof() const;
     uint32_t recNo() const;     // record count + 1 at the end
-    uint32_t recCount() const;  // item 11: every record, deleted ones included
+    uint32_t recCount() const;  // every record, deleted ones and those the filter hides included
     bool deleted() const;
 
     // --- fields of the current record --------------------------------------------------
@@ -60,8 +61,10 @@ public:
     std::string memo(const std::string& field) const; // M: the memo's bytes, "" when none
     bool isBlank(const std::string& field) const;     // never given a value since appended
 
-    // item 9: text cut or blank-padded; numbers to the field's decimals (halves away from
-    // zero, 16 significant digits); too wide: error handler, whose Default stores asterisks.
+    // Assigns a field of the current record (nothing at the end): text cut or blank-padded to
+    // the width; numbers to the field's decimals (halves away from zero, 16 significant
+    // digits), one too wide going to the error handler, whose Default stores asterisks over
+    // the field. A value of another type than the field's is an error (Default: unchanged).
     void replace(const std::string& field, const std::string& text);
     void replace(const std::string& field, const char* text) { replace(field, std::string(text)); }
     void replace(const std::string& field, double number);
@@ -85,23 +88,26 @@ public:
     void replace(int field, rt::Date date);
     void replace(int field, bool value);
 
-    // item 8: a blank record at the end, current and locked (shared: under the header lock).
-    // false (network-error flag set) when the lock cannot be had.
+    // A blank record at the end, current and locked (shared: added under the header lock,
+    // after every record another station has added). false, with the network-error flag set
+    // and nothing added, when either lock cannot be had.
     bool appendBlank();
     void deleteRecord();  // marks the current record deleted
 
-    // item 10: one attempt each; true in exclusive use. unlock() releases all.
+    // Locks of the current record or of the whole table: one attempt each, no wait; true in
+    // exclusive use. A record lock gives back the record locked before. unlock() gives back
+    // every lock, once what this station changed has reached the files.
     bool lockRecord();
     bool lockFile();
     void unlock();
 
-    // --- indexes: items 3 to 6 -----------------------------------------------------------
+    // --- indexes ------------------------------------------------------------------------
     void clearIndexes();  // back to record order
     // Opens an index file; when no order controls the table, its first order does, at the
     // first record.
     void addIndex(const std::string& path);
-    // item 4: a new file (".cdx" added to a bare name, an old file replaced) holding one tag;
-    // it controls the table, at the first record.
+    // A new index file (".cdx" added to a bare name, an old file replaced) holding one tag
+    // named after the file; it controls the table, at the first record.
     void createIndex(const std::string& path, const IndexSpec& spec);
     // Orders are counted through the index files in the order added, and within a file by
     // the position of their tag header (creation order). 0 = record order.
@@ -113,14 +119,15 @@ public:
     bool seek(const KeyValue& key);
     bool found() const;
 
-    // item 7
+    // First record, seek, skip and the end test pass over the records failing the filter.
     void setFilter(std::function<bool(const Table&)> filter);
     void clearFilter();
 
-    // item 12: all fields, the visible records in current order, memo file where needed, no
-    // index. ".dbf" added to a bare name.
+    // Copies to a new table: all fields, the visible records in current order, a memo file
+    // where needed, no index. ".dbf" added to a bare name.
     void copyTo(const std::string& path);
-    // item 13: fixed-width text copy (docs/formats/fixed_width.md). Afterwards at the end.
+    // The fixed-width text copy of the visible records meeting `condition`, in current order
+    // (docs/formats/fixed_width.md). Afterwards at the end.
     void copyToText(const std::string& path, const std::function<bool(const Table&)>& condition = {});
 
     void flush();

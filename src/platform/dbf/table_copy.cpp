@@ -10,6 +10,7 @@
 #include "field_codec.h"
 #include "fixed_width_line.h"
 #include "output_file.h"
+#include "system_paths.h"
 #include "table_impl.h"
 
 namespace dbf {
@@ -21,17 +22,6 @@ bool sameFile(const std::string& a, const std::string& b) {
     }, sb{};
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-std::string memoPathFor(const std::string& tableHostPath) {
-    size_t slash = tableHostPath.find_last_of('/');
-    size_t dot = tableHostPath.find_last_of('.');
-    std::string base = (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-                           ? tableHostPath
-                           : tableHostPath.substr(0, dot);
-    std::string ext = dot == std::string::npos ? "" : tableHostPath.substr(dot + 1);
-    bool lower = !ext.empty() && ext[0] >= 'a' && ext[0] <= 'z';
-    return base + (lower ? ".fpt" : ".FPT");
 }
 
 // The memo file of a copy: blocks appended in one buffered stream, the header's next free
@@ -97,7 +87,7 @@ void TableImpl::copyTo(const std::string& target) {
         if (codec::isMemoType(t)) memoFields.push_back(int(i));
     }
     if (!memoFields.empty() && fpt_)
-        memoOut = std::make_unique<MemoCopy>(memoPathFor(target), fpt_->blockSize());
+        memoOut = std::make_unique<MemoCopy>(companionName(target, ".FPT"), fpt_->blockSize());
     // The source's memos are read through a mapping of its memo file, whatever their order.
     struct BulkRead {
         FptFile* f;

@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include "../os/share_lock.h"
+#include "../runtime/ascii_case.h"
 #include "../runtime/clock.h"
 #include "../runtime/error_handler.h"
 #include "../runtime/network_error.h"
-#include "ascii_case.h"
 #include "dbf_failure.h"
 #include "dbf_format.h"
 #include "field_codec.h"
@@ -142,7 +142,7 @@ std::unique_ptr<TableImpl> TableImpl::open(const OpenRequest& req, os::System& o
     }
     const DbfHeader& h = t->header_;
     for (size_t i = 0; i < h.fields.size(); ++i)
-        t->fieldNames_.push_back(upperName(h.fields[i].name));
+        t->fieldNames_.push_back(rt::upperAscii(h.fields[i].name));
     t->buildNameSlots();
     t->store_ = std::make_unique<RecordStore>(fd, req.hostPath, h.headerLen, h.recLen, h.recCount,
                                               !req.exclusive);
@@ -164,10 +164,7 @@ namespace {
 // FNV-1a over the name in capitals, so that any case of a name lands on its slot.
 inline uint32_t nameHash(std::string_view name) {
     uint32_t h = 2166136261u;
-    for (char c : name) {
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-        h = (h ^ uint8_t(c)) * 16777619u;
-    }
+    for (char c : name) h = (h ^ uint8_t(rt::upperAscii(c))) * 16777619u;
     return h;
 }
 }  // namespace
@@ -192,10 +189,7 @@ int TableImpl::findField(const std::string& name) const {
         const size_t mask = nameSlots_.size() - 1;
         for (size_t s = nameHash(name) & mask; nameSlots_[s] >= 0; s = (s + 1) & mask) {
             const std::string& f = fieldNames_[size_t(nameSlots_[s])];
-            if (f.size() == name.size() &&
-                std::equal(f.begin(), f.end(), name.begin(), [](char a, char b) {
-                    return a == ((b >= 'a' && b <= 'z') ? char(b - 'a' + 'A') : b);
-                })) {
+            if (rt::equalsIgnoringCase(f, name)) {
                 lastField_ = nameSlots_[s];
                 return lastField_;
             }
@@ -205,17 +199,10 @@ int TableImpl::findField(const std::string& name) const {
     std::string_view n(name);
     while (!n.empty() && n.front() == ' ') n.remove_prefix(1);
     while (!n.empty() && n.back() == ' ') n.remove_suffix(1);
-    auto up = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; };
-    if (lastField_ >= 0) {
-        const std::string& f = fieldNames_[size_t(lastField_)];
-        if (f.size() == n.size() &&
-            std::equal(f.begin(), f.end(), n.begin(), [&](char a, char b) { return a == up(b); }))
-            return lastField_;
-    }
+    if (lastField_ >= 0 && rt::equalsIgnoringCase(fieldNames_[size_t(lastField_)], n))
+        return lastField_;
     for (size_t i = 0; i < fieldNames_.size(); ++i) {
-        const std::string& f = fieldNames_[i];
-        if (f.size() == n.size() &&
-            std::equal(f.begin(), f.end(), n.begin(), [&](char a, char b) { return a == up(b); })) {
+        if (rt::equalsIgnoringCase(fieldNames_[i], n)) {
             lastField_ = int(i);
             return int(i);
         }
@@ -373,21 +360,15 @@ void TableImpl::replaceMemo(int i, const std::string& bytes) {
     beginChange(true, "REPLACE");
     std::string_view old = fieldBytes(i);
     uint32_t oldBlock = codec::allBlank(old) ? 0 : codec::readMemoBlock(old);
+    const uint32_t type = f.type == 'M' ? fmt::kFptTypeText : fmt::kFptTypePicture;
     uint32_t block;
     if (exclusive_) {
-        block =
-            fpt_->write(bytes, oldBlock, f.type == 'M' ? fmt::kFptTypeText : fmt::kFptTypePicture);
+        block = fpt_->write(bytes, oldBlock, type);
     } else {
-        // Other stations append memos too: take the next free block under the header lock.
-        TableLocks::Hold header = locks_->header();
-        if (!header) {
-            netErr_.set();
-            return;
-        }
-        fpt_->refreshHeader();
-        block =
-            fpt_->write(bytes, oldBlock, f.type == 'M' ? fmt::kFptTypeText : fmt::kFptTypePicture);
-        fpt_->flush();
+        // Other stations and other xBase programs hand out blocks of the same file: only under
+        // the memo file's own lock, which they all take, is a free block this station's alone.
+        TableLocks::Hold blocks = locks_->memoBlocks(fpt_->fd(), fpt_->hostPath(), "REPLACE");
+        block = fpt_->writeShared(bytes, oldBlock, type);
     }
     codec::writeMemoBlock(block, fieldOut(i), f.length);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "../os/lock_offsets.h"
 #include "../os/share_lock.h"
 #include "dbf_failure.h"
 #include "index_file.h"
@@ -30,6 +31,15 @@ TableLocks::Hold TableLocks::header() {
     const LockRange r = scheme_.header();
     if (!waitFor([&] { return os::tryLockRange(fd_, r.start, r.length, true); })) return Hold();
     return Hold(fd_, r);
+}
+
+TableLocks::Hold TableLocks::memoBlocks(int memoFd, const std::string& hostPath,
+                                        const char* operation) {
+    const LockRange r{os::locks::kMemoByte, 1};
+    if (!waitFor([&] { return os::tryLockRange(memoFd, r.start, r.length, true); }))
+        throw DbfFailure(lockError(
+            std::string(operation) + ": the memo file is locked by another station", hostPath));
+    return Hold(memoFd, r);
 }
 
 bool TableLocks::holdsRecord(uint32_t recno) const {
@@ -87,8 +97,14 @@ TableLocks::IndexHold& TableLocks::IndexHold::operator=(IndexHold&& other) noexc
 void TableLocks::IndexHold::release() {
     if (!owner_) return;
     std::vector<HeldIndex>& held = owner_->held_;
-    for (size_t i = end_; i-- > first_;) owner_->releaseIndex(held[i].file, held[i].exclusive);
-    held.erase(held.begin() + long(first_), held.begin() + long(end_));
+    for (size_t i = end_; i-- > first_;) {
+        if (!held[i].file) continue;
+        owner_->releaseIndex(held[i].file, held[i].exclusive);
+        held[i].file = nullptr;
+    }
+    // Given back in the reverse order of taking, these are the last entries. Otherwise a later
+    // hold still lives: its entries keep their places, and these go once it is given back.
+    while (!held.empty() && !held.back().file) held.pop_back();
     owner_ = nullptr;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The locks one open table takes in shared use: on the table file the header (append) lock, the
 // record locks and the file lock, where its LockScheme puts them; on its index files the lock
-// that writers of the pages hold exclusively and readers shared. Locks held for one operation
-// come as scoped holds, given back on every way out of it (a return, a thrown error); record
-// and file locks stay until released. Waits go through the run's sleeper.
+// that writers of the pages hold exclusively and readers shared; on its memo file the lock under
+// which blocks are handed out. Locks held for one operation come as scoped holds, given back on
+// every way out of it (a return, a thrown error); record and file locks stay until released.
+// Waits go through the run's sleeper. The offsets: os/lock_offsets.h.
 #include <chrono>
 #include <cstdint>
 #include <span>
@@ -49,6 +50,11 @@ class TableLocks {
 
     // The header (append) lock, waited for; an empty hold when another station keeps it longer.
     Hold header();
+    // The lock of the memo file open on `memoFd` under which its next free block is read,
+    // blocks are written there and the new next free block is written back: one byte at
+    // offset 0, exclusive, as the other xBase programs take it. Waited for; one not had in time
+    // is a lock error (DbfFailure, Retry and Default allowed) naming the file.
+    Hold memoBlocks(int memoFd, const std::string& hostPath, const char* operation);
 
     // One attempt each. A record lock gives back the other record locks first: one record at a
     // time, as the xBase programs lock. Under the file lock every record counts as locked.
@@ -61,8 +67,9 @@ class TableLocks {
 
     // Index files held for one operation: shared while their pages are read, exclusive while
     // they are changed. Holds nest (an operation inside another takes nothing twice; an
-    // exclusive hold inside a shared one raises the lock and lowers it again after) and are
-    // given back in the reverse order of taking, as scopes end.
+    // exclusive hold inside a shared one raises the lock and lowers it again after). They are
+    // given back as their scopes end, in the reverse order of taking; a hold given back out of
+    // that order (one moved out of its scope) still gives back exactly its own files.
     class IndexHold {
       public:
         IndexHold() = default;
@@ -91,12 +98,15 @@ class TableLocks {
     // Default allowed), naming the file and what waited for it. Inline, as waitFor(): the index
     // reader uses both and builds without the rest of the engine.
     static rt::Error indexLockError(const std::string& operation, const std::string& hostPath) {
+        return lockError(operation + ": the index is locked by another station", hostPath);
+    }
+    static rt::Error lockError(const std::string& operation, const std::string& hostPath) {
         rt::Error e;
         e.subsystem = "DBFCDX";
         e.genCode = rt::gencode::kLock;
         e.subCode = 1038;
         e.description = "Lock error";
-        e.operation = operation + ": the index is locked by another station";
+        e.operation = operation;
         e.fileName = hostPath;
         e.canRetry = e.canDefault = true;
         return e;
@@ -121,7 +131,7 @@ class TableLocks {
         int shared = 0, exclusive = 0;  // holds of each kind
     };
     struct HeldIndex {
-        IndexFile* file;
+        IndexFile* file;  // nullptr once its hold has given it back
         bool exclusive;
         bool took;  // this hold took the lock (it was not held before)
     };
@@ -134,7 +144,9 @@ class TableLocks {
     std::vector<uint32_t> records_;
     bool fileLocked_ = false;
     std::vector<IndexState> indexes_;
-    std::vector<HeldIndex> held_;  // every hold's files, in the order taken
+    // Every hold's files, in the order taken. A hold's entries stay in place until every later
+    // entry is given back, so that the positions the later holds keep stay right.
+    std::vector<HeldIndex> held_;
 };
 
 }  // namespace dbf

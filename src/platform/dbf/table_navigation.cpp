@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "../runtime/ascii_case.h"
 #include "../runtime/error_handler.h"
-#include "ascii_case.h"
 #include "dbf_failure.h"
 #include "dbf_format.h"
 #include "output_file.h"
@@ -583,7 +583,7 @@ void TableImpl::createIndex(const std::string& hostPath, const IndexSpec& spec) 
     TagInfo tag;
     std::string base = hostPath.substr(hostPath.find_last_of('/') + 1);
     base = base.substr(0, base.find('.'));
-    tag.name = upperName(spec.tagName.empty() ? base : spec.tagName).substr(0, 10);
+    tag.name = rt::upperAscii(spec.tagName.empty() ? base : spec.tagName).substr(0, 10);
     tag.keyExpression = spec.keyExpression;
     tag.forExpression = spec.forExpression;
     tag.keyType = spec.keyType;

@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include "../os/system.h"
+#include "../runtime/code_page.h"
 #include "../runtime/error_handler.h"
 #include "../runtime/network_error.h"
-#include "ascii_case.h"
 #include "dbf_failure.h"
 #include "dbf_header.h"
 #include "fpt_file.h"
@@ -24,7 +24,12 @@ bool isFile(const std::string& host) {
 }  // namespace
 
 WorkAreas::WorkAreas(os::System& os, rt::ErrorHandler& errors, rt::NetworkError& netErr)
-    : os_(os), errors_(errors), netErr_(netErr) {}
+    : os_(os), errors_(errors), netErr_(netErr) {
+    // The engine works with host paths; the user knows the files by drive letter. Every error
+    // of the run names them so, whoever raises it.
+    previousNamer_ =
+        errors_.setFileNamer([&os](const std::string& name) { return os.userFileName(name); });
+}
 
 WorkAreas::~WorkAreas() {
     for (auto& t : areas_) {
@@ -34,6 +39,7 @@ WorkAreas::~WorkAreas() {
             // Nothing can be reported any more; the files are closed all the same.
         }
     }
+    errors_.setFileNamer(std::move(previousNamer_));
 }
 
 bool WorkAreas::netErr() const {
@@ -43,7 +49,7 @@ bool WorkAreas::netErr() const {
 Table* WorkAreas::use(const std::string& path, const std::string& alias, bool exclusive) {
     netErr_.clear();
     const std::string sys = withDefaultExtension(path, ".dbf");
-    const std::string name = upperName(alias.empty() ? baseName(sys) : alias);
+    const std::string name = rt::upperAscii(alias.empty() ? baseName(sys) : alias);
     for (;;) {
         try {
             if (find(name)) {
@@ -117,7 +123,7 @@ void WorkAreas::create(const std::string& path, const std::vector<FieldDef>& fie
 }
 
 Table* WorkAreas::find(const std::string& alias) {
-    const std::string name = upperName(trimName(alias));
+    const std::string name = rt::upperAscii(rt::trim(alias));
     for (auto& t : areas_)
         if (t->alias() == name) return t.get();
     return nullptr;
@@ -126,7 +132,7 @@ Table* WorkAreas::find(const std::string& alias) {
 Table& WorkAreas::area(const std::string& alias) {
     if (Table* t = find(alias)) return *t;
     rt::Error e =
-        dbfError(rt::gencode::kNoTable, 1002, "Work area not in use", upperName(alias), "");
+        dbfError(rt::gencode::kNoTable, 1002, "Work area not in use", rt::upperAscii(alias), "");
     errors_.raise(e);
     throw rt::ProgramExit(e.summary());
 }

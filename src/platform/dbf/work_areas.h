@@ -1,6 +1,9 @@
 #pragma once
 // The work areas of the run: tables open under aliases, one of them current. Opens are shared
-// unless asked otherwise; the same-named compound index opens with the table.
+// unless asked otherwise; the same-named compound index opens with the table. While they exist,
+// every error the handler reports names its file as the user knows it
+// (os::System::userFileName): the engine itself works with host paths.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,15 +25,16 @@ public:
     WorkAreas(os::System& os, rt::ErrorHandler& errors, rt::NetworkError& netErr);
     ~WorkAreas();
 
-    // item 1: opens in a new work area under `alias` (default: base name in capitals) and
-    // makes it current, at its first record in record order (or the first order of its
-    // same-named CDX). Refused by another holder or access denied: nullptr, network-error flag
-    // set, nothing opened. Other failures go to the error handler (Default: nullptr).
+    // Opens a table in a new work area under `alias` (default: base name in capitals) and makes
+    // it current, at its first record in record order (or the first order of its same-named
+    // CDX). Refused by another holder or access denied: nullptr, network-error flag set,
+    // nothing opened. Other failures go to the error handler (Default: nullptr).
     Table* use(const std::string& path, const std::string& alias = "", bool exclusive = false);
     bool netErr() const;
 
-    // item 2: replaces any file of that name; the table stays closed. ".dbf" added to a bare
-    // name. Types C, N, D, L (and M: a memo file is made).
+    // Creates a table from a field list, replacing any file of that name (and removing an old
+    // index beside it); the table stays closed. ".dbf" added to a bare name. Types C, N, D, L
+    // (and M: a memo file is made). An invalid list goes to the error handler.
     void create(const std::string& path, const std::vector<FieldDef>& fields);
 
     // The open table under `alias`; an alias not in use goes to the error handler (work area
@@ -40,7 +44,7 @@ public:
     Table* current();
     void select(const std::string& alias);
 
-    // item 14
+    // Close one table, the current one or all (each writes what it changed first).
     void close(const std::string& alias);
     void closeCurrent();
     void closeAll();
@@ -53,6 +57,7 @@ private:
     os::System& os_;
     rt::ErrorHandler& errors_;
     rt::NetworkError& netErr_;
+    std::function<std::string(const std::string&)> previousNamer_;
     std::vector<std::unique_ptr<Table>> areas_;
     Table* current_ = nullptr;
 };

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <random>
 
+#include "platform/runtime/ascii_case.h"
+
 namespace net {
 
 namespace {
@@ -189,9 +191,7 @@ std::string nameParameter(const std::string& key, const std::string& name) {
 std::string contentType(const std::string& name) {
     auto dot = name.rfind('.');
     std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return ext == "zip" ? "application/zip" : "application/octet-stream";
+    return rt::lowerAscii(ext) == "zip" ? "application/zip" : "application/octet-stream";
 }
 
 std::string randomHex(size_t bytes) {

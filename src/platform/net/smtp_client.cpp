@@ -19,7 +19,7 @@
 #include <mutex>
 
 #include "mail_message.h"
-#include "platform/runtime/code_page.h"
+#include "platform/runtime/ascii_case.h"
 
 namespace net {
 
@@ -124,9 +124,7 @@ int onTrace(CURL*, curl_infotype type, char* data, size_t size, void* user) {
     if (type == CURLINFO_HEADER_OUT) {
         if (s->inLogin) return 0;  // user name and password, Base64: not ours to read
         std::string line(data, size);
-        std::string verb = line.substr(0, line.find_first_of(" :\r\n"));
-        for (char& c : verb)
-            if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        std::string verb = rt::upperAscii(line.substr(0, line.find_first_of(" :\r\n")));
         // QUIT ends every session, failed or not: the stage and reply that explain a failure
         // are the ones before it.
         if (verb == "QUIT") s->quitting = true;

@@ -8,6 +8,7 @@
 #include <set>
 #include <system_error>
 
+#include "../runtime/ascii_case.h"
 #include "arj_extract.h"
 #include "batch_process.h"
 #include "batch_runner.h"
@@ -17,12 +18,6 @@ namespace os {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string upperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
 
 bool plainMask(const std::string& mask) {
     if (mask.empty() || mask.front() == '!') return false;
@@ -56,7 +51,7 @@ std::set<std::string> archiverTemporaries(const fs::path& dir) {
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (upperAscii(name).rfind("ARJTEMP.$", 0) == 0) out.insert(name);
+        if (rt::upperAscii(name).rfind("ARJTEMP.$", 0) == 0) out.insert(name);
     }
     return out;
 }
@@ -123,7 +118,7 @@ int runAdd(const ArjCommand& command, const BatchEnvironment& env, const std::st
 std::optional<ArjCommand> parseArjCommand(const std::vector<std::string>& words) {
     if (words.empty()) return std::nullopt;
     ArjCommand cmd;
-    const std::string verb = upperAscii(words[0]);
+    const std::string verb = rt::upperAscii(words[0]);
     if (verb == "A")
         cmd.command = 'A';
     else if (verb == "X")
@@ -134,7 +129,7 @@ std::optional<ArjCommand> parseArjCommand(const std::vector<std::string>& words)
     for (size_t i = 1; i < words.size(); ++i) {
         const std::string& w = words[i];
         if (w.size() >= 2 && w[0] == '-') {
-            const char sw = static_cast<char>(std::toupper(static_cast<unsigned char>(w[1])));
+            const char sw = rt::upperAscii(w[1]);
             if (w.size() == 2 && sw == 'Y') continue;  // no questions: always so here
             if (w.size() == 2 && sw == 'R') {
                 cmd.selection.recurse = true;
@@ -161,7 +156,7 @@ std::optional<ArjCommand> parseArjCommand(const std::vector<std::string>& words)
 std::string chooseArchiver(const std::string& workDir, const std::string& fallback) {
     std::error_code ec;
     for (fs::directory_iterator it(workDir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (upperAscii(it->path().filename().string()) == "ARJ.EXE" && runnableHere(it->path()))
+        if (rt::upperAscii(it->path().filename().string()) == "ARJ.EXE" && runnableHere(it->path()))
             return it->path().string();
     }
     if (!fallback.empty() && runnableHere(fallback)) return fallback;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "../runtime/ascii_case.h"
 #include "arj_command.h"
 #include "batch_runner.h"
 
@@ -18,17 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kWriteError = 5;  // the archiver's own "disk full or write error"
-
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
-}
 
 std::vector<std::string_view> lines(std::string_view text) {
     std::vector<std::string_view> out;
@@ -88,7 +78,7 @@ fs::path matchExisting(const fs::path& dir, const std::string& name) {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(dir / name, ec))) return dir / name;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        if (iequals(it->path().filename().string(), name)) return it->path();
+        if (rt::equalsIgnoringCase(it->path().filename().string(), name)) return it->path();
     return dir / name;
 }
 

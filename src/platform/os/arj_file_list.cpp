@@ -7,22 +7,13 @@
 #include <set>
 #include <system_error>
 
+#include "../runtime/ascii_case.h"
+
 namespace os {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
-}
 
 bool matchFrom(std::string_view mask, size_t m, std::string_view name, size_t n) {
     while (m < mask.size()) {
@@ -40,7 +31,7 @@ bool matchFrom(std::string_view mask, size_t m, std::string_view name, size_t n)
                 if (mask[k] != '.' && mask[k] != '?' && mask[k] != '*') return false;
             return true;
         }
-        if (mc != '?' && upper(mc) != upper(name[n])) return false;
+        if (mc != '?' && rt::upperAscii(mc) != rt::upperAscii(name[n])) return false;
         ++m;
         ++n;
     }
@@ -79,7 +70,8 @@ std::vector<std::string> selectArjFiles(const std::string& root, const ArjSelect
     const fs::path archiveDir = fs::weakly_canonical(archive.parent_path(), cec);
     const std::string archiveName = archive.filename().string();
     auto isArchiveName = [&](const fs::path& dir, const std::string& name) {
-        return !archiveName.empty() && iequals(name, archiveName) && dir == archiveDir;
+        return !archiveName.empty() && rt::equalsIgnoringCase(name, archiveName) &&
+               dir == archiveDir;
     };
 
     // Folders to visit, as (host folder, relative prefix). Links are followed, as the archiver

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "../runtime/ascii_case.h"
 #include "arj_command.h"
 
 namespace os {
@@ -18,12 +19,6 @@ using Step = std::variant<std::monostate, Exit, ArjCommand>;  // monostate: noth
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
-}
-
-std::string upperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
 }
 
 std::vector<std::string> words(const std::string& text) {
@@ -57,7 +52,7 @@ std::optional<Step> parseLine(std::string line) {
 
     size_t end = 0;
     while (end < line.size() && !isBlank(line[end])) ++end;
-    const std::string verb = upperAscii(line.substr(0, end));
+    const std::string verb = rt::upperAscii(line.substr(0, end));
     const std::string rest = line.substr(end);
     const auto args = words(rest);
 

@@ -3,18 +3,11 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "../runtime/ascii_case.h"
+
 namespace os {
 
 namespace {
-
-char upperLetter(char letter) {
-    if (letter >= 'a' && letter <= 'z') return static_cast<char>(letter - 'a' + 'A');
-    return letter;
-}
-
-bool isLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 // An absolute folder without a trailing slash, its existing part resolved so that it compares
 // byte for byte with what getcwd() reports.
@@ -38,17 +31,17 @@ DriveTable::DriveTable() {
 }
 
 void DriveTable::add(Drive drive) {
-    if (!isLetter(drive.letter))
+    if (!isDriveLetter(drive.letter))
         throw std::invalid_argument(std::string("not a drive letter: ") + drive.letter);
-    drive.letter = upperLetter(drive.letter);
+    drive.letter = rt::upperAscii(drive.letter);
     drive.hostRoot = normalizeRoot(drive.hostRoot);
     drives_[drive.letter] = std::move(drive);
 }
 
 void DriveTable::setRootLetter(char letter) {
-    if (!isLetter(letter))
+    if (!isDriveLetter(letter))
         throw std::invalid_argument(std::string("not a drive letter: ") + letter);
-    letter = upperLetter(letter);
+    letter = rt::upperAscii(letter);
     auto old = drives_.find(rootLetter_);
     if (old != drives_.end() && old->second.hostRoot == "/") drives_.erase(old);
     rootLetter_ = letter;
@@ -56,7 +49,7 @@ void DriveTable::setRootLetter(char letter) {
 }
 
 const Drive* DriveTable::find(char letter) const {
-    auto it = drives_.find(upperLetter(letter));
+    auto it = drives_.find(rt::upperAscii(letter));
     return it == drives_.end() ? nullptr : &it->second;
 }
 

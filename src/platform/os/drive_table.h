@@ -13,6 +13,11 @@ class Config;
 
 namespace os {
 
+// A letter that can name a drive: A-Z in either case.
+inline bool isDriveLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 struct Drive {
     char letter = 0;         // 'A'..'Z'
     std::string hostRoot;    // absolute host folder, no trailing slash ("/" for the root drive)

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ascii_text.h"
+#include "../runtime/ascii_case.h"
 #include "drive_table.h"
 #include "platform/runtime/config.h"
 
@@ -45,7 +45,7 @@ DriveTable DriveTable::fromConfig(const rt::Config& config) {
     const auto* section = config.section("drives");
     if (section) {
         for (const auto& [rawKey, rawValue] : *section) {
-            if (!asciiIEquals(trim(rawKey), "root")) continue;
+            if (!rt::equalsIgnoringCase(trim(rawKey), "root")) continue;
             std::string value = trim(rawValue);
             if (value.size() != 1 || !isDriveLetter(value[0]))
                 throw config.error(
@@ -59,12 +59,12 @@ DriveTable DriveTable::fromConfig(const rt::Config& config) {
         for (const auto& [rawKey, rawValue] : *section) {
             std::string key = trim(rawKey);
             std::string value = trim(rawValue);
-            if (asciiIEquals(key, "root")) continue;
+            if (rt::equalsIgnoringCase(key, "root")) continue;
             if (key.size() != 1 || !isDriveLetter(key[0]))
                 throw config.error(
                     "drives", rawKey,
                     "[drives] " + key + ": não é uma letra de unidade (A a Z) nem root");
-            if (asciiUpper(key[0]) == table.rootLetter())
+            if (rt::upperAscii(key[0]) == table.rootLetter())
                 throw config.error("drives", rawKey,
                                    "[drives] " + key + ": esta letra já é a unidade raiz (root=" +
                                        std::string(1, table.rootLetter()) + ")");
@@ -73,7 +73,7 @@ DriveTable DriveTable::fromConfig(const rt::Config& config) {
             size_t comma = value.rfind(',');
             if (comma != std::string::npos) {
                 std::string flag = trim(value.substr(comma + 1));
-                if (!asciiIEquals(flag, "removable"))
+                if (!rt::equalsIgnoringCase(flag, "removable"))
                     throw config.error("drives", rawKey,
                                        "[drives] " + key + ": marca desconhecida \"" + flag +
                                            "\" depois da vírgula (só removable é aceita)");
@@ -86,7 +86,7 @@ DriveTable DriveTable::fromConfig(const rt::Config& config) {
                     "[drives] " + key + "=" + value +
                         ": a pasta precisa ser um caminho absoluto, começando por /");
             drive.hostRoot = value;
-            if (asciiUpper(key[0]) == 'C') haveC = true;
+            if (rt::upperAscii(key[0]) == 'C') haveC = true;
             table.add(std::move(drive));
         }
     }

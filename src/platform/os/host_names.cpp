@@ -3,7 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include "ascii_text.h"
+#include "../runtime/ascii_case.h"
 
 namespace os {
 
@@ -20,7 +20,8 @@ std::optional<std::string> matchEntry(const std::string& dir, const std::string&
     while (dirent* e = ::readdir(d)) {
         std::string_view entry(e->d_name);
         if (entry == "." || entry == "..") continue;
-        if (asciiIEquals(entry, name) && (!best || entry < *best)) best = std::string(entry);
+        if (rt::equalsIgnoringCase(entry, name) && (!best || entry < *best))
+            best = std::string(entry);
     }
     ::closedir(d);
     return best;

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "lock_offsets.h"
+
 namespace os {
 
 namespace {
@@ -47,13 +49,13 @@ void unlockRange(int fd, int64_t start, int64_t length) {
 }
 
 ShareResult acquireShareMode(int fd, bool exclusive) {
-    if (!tryLockRange(fd, kShareModeByte, 1, exclusive))
+    if (!tryLockRange(fd, locks::kShareModeByte, 1, exclusive))
         return (errno == EAGAIN || errno == EACCES) ? ShareResult::Refused : ShareResult::Failed;
     if (!flockHasOwnSemantics(fd)) return ShareResult::Ok;
     if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return ShareResult::Ok;
     const int err = errno;
     if (err != EWOULDBLOCK) return ShareResult::Ok;  // no flock() there: the byte lock stands alone
-    unlockRange(fd, kShareModeByte, 1);
+    unlockRange(fd, locks::kShareModeByte, 1);
     errno = err;
     return ShareResult::Refused;
 }
@@ -64,7 +66,7 @@ bool heldExclusivelyElsewhere(const std::string& hostPath) {
     struct flock fl {};
     fl.l_type = F_RDLCK;
     fl.l_whence = SEEK_SET;
-    fl.l_start = kShareModeByte;
+    fl.l_start = locks::kShareModeByte;
     fl.l_len = 1;
     fl.l_pid = 0;
     bool held = fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;

@@ -1,19 +1,15 @@
 #pragma once
 // Windows share modes emulated on POSIX with open-file-description locks (F_OFD_SETLK), which
 // also hold between two opens in one process: a shared open holds a read lock on one byte
-// above every range the FoxPro lock scheme uses, an exclusive open a write lock on it. Module
-// programs and tests that want to hold a table exclusively take the same lock. Beside it, as
-// the xBase programs built on Linux take their share modes, a whole-file flock() (LOCK_SH or
-// LOCK_EX), except on file systems that emulate flock() with byte-range locks (NFS, SMB), where
-// it would collide with the record locks.
+// above every byte the FoxPro lock schemes can reach (os/lock_offsets.h), an exclusive open a
+// write lock on it. Module programs and tests that want to hold a table exclusively take the
+// same lock. Beside it, as the xBase programs built on Linux take their share modes, a
+// whole-file flock() (LOCK_SH or LOCK_EX), except on file systems that emulate flock() with
+// byte-range locks (NFS, SMB), where it would collide with the record locks.
 #include <cstdint>
 #include <string>
 
 namespace os {
-
-// The byte whose lock stands for the share mode (above 0x7FFFFFFE, the highest byte the record
-// and file locks of either FoxPro scheme touch).
-constexpr int64_t kShareModeByte = 0x80000000LL;
 
 enum class ShareResult { Ok, Refused, Failed };
 

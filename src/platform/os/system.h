@@ -44,6 +44,11 @@ class System {
     std::string hostPath(const std::string& path) const;
     // The system's own form of a host path ("C:\BACKUPVD"), when a drive holds it.
     std::optional<std::string> systemPath(const std::string& hostPath) const;
+    // How a file is named to the user in errors, boxes and Error.log: as the program spells it.
+    // A host path (it starts with '/') becomes its full system path, drive letter and
+    // backslashes ("C:\KORVALIS\CADNFS.DBF"); a name in the system's own form (".\BIL\CADEMP.DBF",
+    // "C:\BACKUPVD") is already spelled so and stays as it is.
+    std::string userFileName(const std::string& name) const;
 
     char currentDrive() const;                // letter of the drive holding the current directory
     std::string currentDirNoDrive() const;    // "home\sistema": no letter, no leading/trailing '\'

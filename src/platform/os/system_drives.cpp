@@ -4,7 +4,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "ascii_text.h"
+#include "../runtime/ascii_case.h"
 #include "system.h"
 
 namespace os {
@@ -37,8 +37,8 @@ bool System::driveWritable(char letter) const {
     // The drive's current folder: the current directory when it is the current drive (the
     // process keeps one current directory), its root otherwise. The test works on the host
     // path directly, so the current directory is never changed.
-    std::string folder =
-        asciiUpper(letter) == currentDrive() ? hostCurrentDir() : drives_.find(letter)->hostRoot;
+    std::string folder = rt::upperAscii(letter) == currentDrive() ? hostCurrentDir()
+                                                                  : drives_.find(letter)->hostRoot;
     std::string probe = (folder == "/" ? "" : folder) + "/wwxxyyzz.xyz";
     int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "ascii_text.h"
+#include "../runtime/ascii_case.h"
 #include "platform/runtime/network_error.h"
 #include "share_lock.h"
 #include "system.h"
@@ -193,7 +193,7 @@ bool System::renameFile(const std::string& from, const std::string& to) const {
         // of one and the same file is let through.
         if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0)
             return true;
-        if (errno == EEXIST && asciiIEquals(src, dst) && src != dst)
+        if (errno == EEXIST && rt::equalsIgnoringCase(src, dst) && src != dst)
             return ::rename(src.c_str(), dst.c_str()) == 0;
         return false;
     } catch (const std::invalid_argument&) {
@@ -252,7 +252,8 @@ bool globMatch(std::string_view mask, std::string_view name) {
     // Iterative '*' backtracking: linear in practice, no recursion on long masks.
     size_t m = 0, n = 0, starM = std::string_view::npos, starN = 0;
     while (n < name.size()) {
-        if (m < mask.size() && (mask[m] == '?' || asciiUpper(mask[m]) == asciiUpper(name[n]))) {
+        if (m < mask.size() &&
+            (mask[m] == '?' || rt::upperAscii(mask[m]) == rt::upperAscii(name[n]))) {
             ++m;
             ++n;
         } else if (m < mask.size() && mask[m] == '*') {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "ascii_text.h"
+#include "../runtime/ascii_case.h"
 #include "host_names.h"
 #include "system.h"
 
@@ -64,7 +64,7 @@ std::string System::hostPath(const std::string& path) const {
     if (path.size() >= 2 && path[1] == ':' && isDriveLetter(path[0])) {
         drive = drives_.find(path[0]);
         if (!drive)
-            throw std::invalid_argument("drive " + std::string(1, asciiUpper(path[0])) +
+            throw std::invalid_argument("drive " + std::string(1, rt::upperAscii(path[0])) +
                                         ": is not in the drive table");
         rest = path.substr(2);
         // "C:NAME" is relative to the drive's current folder: the current directory on the
@@ -134,6 +134,13 @@ std::optional<std::string> System::systemPath(const std::string& hostPath) const
     for (char& c : rest)
         if (c == '/') c = '\\';
     return std::string(1, drive->letter) + ":\\" + rest;
+}
+
+std::string System::userFileName(const std::string& name) const {
+    // The system's own names are written with backslashes: one that starts with '/' is a host
+    // path, which the root drive holds when no other drive does.
+    if (name.empty() || name[0] != '/') return name;
+    return systemPath(name).value_or(name);
 }
 
 char System::currentDrive() const {

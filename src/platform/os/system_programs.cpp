@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "ascii_text.h"
+#include "../runtime/ascii_case.h"
 #include "batch_runner.h"
 #include "child_process.h"
 #include "host_names.h"
@@ -117,7 +117,7 @@ std::optional<std::vector<std::string>> System::hostCommand(const std::string& c
     const std::string& program = words[0];
     std::vector<std::string> argv;
 
-    if (asciiIEquals(baseName(program), "notepad.exe")) {
+    if (rt::equalsIgnoringCase(baseName(program), "notepad.exe")) {
         // The text viewer gets host paths: its arguments are the system's file names.
         std::vector<std::string> viewer = splitCommandLine(textViewer_);
         if (viewer.empty()) return std::nullopt;
@@ -135,12 +135,12 @@ std::optional<std::vector<std::string>> System::hostCommand(const std::string& c
     }
 
     // Batch files are read by the batch interpreter, never executed by the host.
-    if (asciiIEndsWith(program, ".BAT")) return std::nullopt;
+    if (rt::endsWithIgnoringCase(program, ".BAT")) return std::nullopt;
     auto host = findProgram(program);
     if (!host) return std::nullopt;
     if (isExecutable(*host)) {
         argv.push_back(*host);
-    } else if (asciiIEndsWith(*host, ".EXE")) {
+    } else if (rt::endsWithIgnoringCase(*host, ".EXE")) {
         argv = splitCommandLine(exeRunner_);
         if (argv.empty()) return std::nullopt;  // no runner configured
         auto runner = findHostCommand(argv[0]);
@@ -161,7 +161,7 @@ bool System::startProgram(const std::string& commandLine) const {
 
 int System::runAndWait(const std::string& commandLine, const std::function<void()>& pump) const {
     std::vector<std::string> words = splitCommandLine(commandLine);
-    if (!words.empty() && asciiIEndsWith(words[0], ".BAT")) {
+    if (!words.empty() && rt::endsWithIgnoringCase(words[0], ".BAT")) {
         auto host = findProgram(words[0]);
         if (!host) return -1;
         auto path = systemPath(*host);

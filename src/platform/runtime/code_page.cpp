@@ -159,20 +159,6 @@ std::string utf8ToOem(std::string_view utf8) {
     });
 }
 
-std::string upperAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return out;
-}
-
-std::string lowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
-
 std::string rtrim(std::string_view text) {
     size_t end = text.size();
     while (end > 0 && isBlank(text[end - 1])) --end;

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "ascii_case.h"  // the letter-case helpers, used beside these conversions
+
 namespace rt {
 
 std::string oemToAnsi(std::string_view cp850);    // 850 -> 1252
@@ -11,9 +13,6 @@ std::string ansiToUtf8(std::string_view cp1252);  // 1252 -> UTF-8
 std::string utf8ToAnsi(std::string_view utf8);    // UTF-8 -> 1252 ('?' for what 1252 lacks)
 std::string utf8ToOem(std::string_view utf8);     // UTF-8 -> 850, for texts kept in 850
 
-// Upper- and lower-casing touch only the letters a-z / A-Z.
-std::string upperAscii(std::string_view text);
-std::string lowerAscii(std::string_view text);
 std::string trim(std::string_view text);  // blanks at both ends
 // The same without a copy, for the walks that trim a field of every record.
 std::string_view trimView(std::string_view text);

@@ -45,6 +45,15 @@ bool ErrorHandler::writeReport(const Error& e) const {
 }
 
 ErrorAction ErrorHandler::raise(const Error& error) {
+    if (namer_ && !error.fileName.empty()) {
+        Error named = error;
+        named.fileName = namer_(error.fileName);
+        return handle(named);
+    }
+    return handle(error);
+}
+
+ErrorAction ErrorHandler::handle(const Error& error) {
     ++raised_;
     if (quiet_ > 0) {
         if (error.canDefault) return ErrorAction::Default;

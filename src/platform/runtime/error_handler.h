@@ -6,6 +6,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "error.h"
 
@@ -41,6 +42,16 @@ public:
     }
     static constexpr const char* kReportName = "Error.log";
 
+    // Turns the file name of every error into the name the user knows (drive letter,
+    // backslashes) before the report is written and the dialog shown. The table engine installs
+    // the stand-in's os::System::userFileName for as long as it works with this handler; unset,
+    // names pass as they are. Returns the namer it replaces.
+    using FileNamer = std::function<std::string(const std::string&)>;
+    FileNamer setFileNamer(FileNamer namer) {
+        std::swap(namer, namer_);
+        return namer;
+    }
+
     // A protected step (the backups' open, lock and copy of one table) ends silently on any
     // failure. While a QuietScope lives, raise() writes no report and shows nothing: it answers
     // Default where the error allows it and throws StepFailed otherwise. Scopes nest.
@@ -64,9 +75,12 @@ protected:
     bool writeReport(const Error& error) const;
 
 private:
+    ErrorAction handle(const Error& error);  // raise() once the file is named
+
     Ui* ui_;
     std::function<std::string()> reporter_;
     std::function<void(const std::string&)> viewer_;
+    FileNamer namer_;
     int quiet_ = 0;
     unsigned long raised_ = 0;
 };

@@ -4,14 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/os/lock_offsets.h"
+
 namespace dbf::cdx {
 
 constexpr uint32_t kPageSize = 512;
 constexpr uint32_t kHeaderSize = 1024;  // a tag header (and the file header) spans two pages
 constexpr int32_t kNone = -1;           // sibling / free-list pointer at the end of a chain
 // The byte every program sharing the file locks while it changes pages (exclusive) or reads
-// them (shared). It lies far past the end of any real index file.
-constexpr int64_t kIndexLockOffset = 0x7FFFFFFE;
+// them (shared), with every other lock offset in os/lock_offsets.h.
+constexpr int64_t kIndexLockOffset = os::locks::kIndexByte;
 
 // Tag header (the file header at offset 0 is the header of the tag directory).
 constexpr size_t kHdrRoot = 0;        // int32 LE: offset of the root page

@@ -53,7 +53,11 @@ TEST_F(DamagedFiles, TableHeadersThatCannotBeRead) {
         {"empty file", [](std::string& s) { s.clear(); }, "shorter than 32"},
         {"short header", [](std::string& s) { s.resize(20); }, "shorter than 32"},
         {"header length too small", [](std::string& s) { put16(s, 8, 40); }, "too small"},
-        {"header length past the end", [](std::string& s) { put16(s, 8, 60000); }, "past the end"},
+        {"header length past the end", [](std::string& s) { put16(s, 8, 60000); },
+         "header length past the end of the file"},
+        // The records counted fit after the descriptors, not after the header length given.
+        {"header length into the records", [&](std::string& s) { put16(s, 8, headerLen + 33); },
+         "header length 130 runs into the records"},
         {"record length not the fields'", [](std::string& s) { put16(s, 10, 30); },
          "does not match"},
         {"record length zero", [](std::string& s) { put16(s, 10, 0); }, "record length"},
@@ -81,12 +85,16 @@ TEST_F(DamagedFiles, TableHeadersThatCannotBeRead) {
         EXPECT_EQ(db_->use("C:\\BAD.DBF"), nullptr) << c.name;
         auto errs = ui_.callsOf("error");
         ASSERT_EQ(errs.size(), 1u) << c.name;
-        EXPECT_NE(errs[0].error.fileName.find("BAD.DBF"), std::string::npos) << c.name;
+        EXPECT_EQ(errs[0].error.fileName, "C:\\BAD.DBF") << c.name;
         EXPECT_NE(errs[0].error.operation.find(c.says), std::string::npos)
             << c.name << ": " << errs[0].error.operation;
         EXPECT_FALSE(db_->netErr()) << c.name;
         EXPECT_TRUE(db_->aliases().empty()) << c.name;
     }
+    // The report names the file as the dialog did, never by its place on this host.
+    const std::string log = readFile(root_ / "Error.log");
+    EXPECT_NE(log.find("   File name: C:\\BAD.DBF\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find(root_.string()), std::string::npos) << log;
 }
 
 TEST_F(DamagedFiles, AMissingFileIsAnOpenErrorWithRetry) {
@@ -130,7 +138,7 @@ TEST_F(DamagedFiles, MemoFilesThatCannotBeRead) {
         EXPECT_EQ(t->memo("OBS"), "") << c.name;
         auto errs = ui_.callsOf("error");
         ASSERT_EQ(errs.size(), 1u) << c.name;
-        EXPECT_NE(errs[0].error.fileName.find("BAD.FPT"), std::string::npos) << c.name;
+        EXPECT_EQ(errs[0].error.fileName, "C:\\BAD.FPT") << c.name;
         EXPECT_NE(errs[0].error.operation.find(c.says), std::string::npos)
             << c.name << ": " << errs[0].error.operation;
         // the other records' memos are still read
@@ -143,7 +151,7 @@ TEST_F(DamagedFiles, MemoFilesThatCannotBeRead) {
         t->copyTo("C:\\OUT.DBF");
         errs = ui_.callsOf("error");
         ASSERT_EQ(errs.size(), 1u) << c.name;
-        EXPECT_NE(errs[0].error.fileName.find("BAD.FPT"), std::string::npos) << c.name;
+        EXPECT_EQ(errs[0].error.fileName, "C:\\BAD.FPT") << c.name;
         EXPECT_NE(errs[0].error.operation.find(c.says), std::string::npos)
             << c.name << ": " << errs[0].error.operation;
         db_->closeAll();
@@ -172,7 +180,7 @@ TEST_F(DamagedFiles, MemoFileHeadersThatCannotBeRead) {
         EXPECT_EQ(db_->use("C:\\BAD.DBF"), nullptr) << c.name;
         auto errs = ui_.callsOf("error");
         ASSERT_EQ(errs.size(), 1u) << c.name;
-        EXPECT_NE(errs[0].error.fileName.find("BAD.FPT"), std::string::npos) << c.name;
+        EXPECT_EQ(errs[0].error.fileName, "C:\\BAD.FPT") << c.name;
         EXPECT_NE(errs[0].error.operation.find(c.says), std::string::npos) << c.name;
     }
     // A table whose memo file is missing does not open.
@@ -181,7 +189,7 @@ TEST_F(DamagedFiles, MemoFileHeadersThatCannotBeRead) {
     ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Default);
     EXPECT_EQ(db_->use("C:\\BAD.DBF"), nullptr);
     ASSERT_EQ(ui_.callsOf("error").size(), 1u);
-    EXPECT_NE(ui_.callsOf("error")[0].error.fileName.find("BAD.FPT"), std::string::npos);
+    EXPECT_EQ(ui_.callsOf("error")[0].error.fileName, "C:\\BAD.FPT");
 }
 
 TEST_F(DamagedFiles, AnIndexEntryBeyondTheTableIsAnErrorNamingTheIndexOncePerWalk) {
@@ -219,7 +227,7 @@ TEST_F(DamagedFiles, AnIndexEntryBeyondTheTableIsAnErrorNamingTheIndexOncePerWal
     auto errs = ui_.callsOf("error");
     ASSERT_EQ(errs.size(), 1u);
     EXPECT_EQ(errs[0].error.description, "Corruption detected");
-    EXPECT_NE(errs[0].error.fileName.find("T.CDX"), std::string::npos);
+    EXPECT_EQ(errs[0].error.fileName, "C:\\T.CDX");
     EXPECT_NE(errs[0].error.operation.find("record 4"), std::string::npos);
     ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Default);
     EXPECT_EQ(walk(false), "DC");

@@ -10,9 +10,9 @@
 #include <functional>
 
 #include "dbf_fixture.h"
-#include "platform/dbf/ascii_case.h"
 #include "platform/dbf/index_file.h"
 #include "platform/dbf/table.h"
+#include "platform/runtime/code_page.h"
 
 namespace {
 
@@ -90,22 +90,22 @@ class SharedUseFreshness : public DbfTest {
         t.setOrder(1);
         ASSERT_TRUE(t.seek(added));
         EXPECT_EQ(t.recNo(), uint32_t(kRecords + 1));
-        EXPECT_EQ(dbf::trimName(t.str("NOME")), "novo");
+        EXPECT_EQ(rt::trim(t.str("NOME")), "novo");
         EXPECT_FALSE(t.seek(code(changedRecno)));
         ASSERT_TRUE(t.seek(changedTo));
         EXPECT_EQ(t.recNo(), uint32_t(changedRecno));
-        EXPECT_EQ(dbf::trimName(t.str("NOME")), "mudou");
+        EXPECT_EQ(rt::trim(t.str("NOME")), "mudou");
         // A jump to the record reads it as it is now, not from the records read before.
         t.setOrder(0);
         t.goTo(uint32_t(changedRecno));
-        EXPECT_EQ(dbf::trimName(t.str("CODIGO")), changedTo);
+        EXPECT_EQ(rt::trim(t.str("CODIGO")), changedTo);
         t.goBottom();
         EXPECT_EQ(t.recNo(), uint32_t(kRecords + 1));
         EXPECT_EQ(t.recCount(), uint32_t(kRecords + 1));
         // A whole walk in key order: every code once, in order.
         t.setOrder(1);
         std::vector<std::string> codes;
-        for (t.goTop(); !t.eof(); t.skip()) codes.push_back(dbf::trimName(t.str("CODIGO")));
+        for (t.goTop(); !t.eof(); t.skip()) codes.push_back(rt::trim(t.str("CODIGO")));
         EXPECT_EQ(codes.size(), size_t(kRecords + 1));
         EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end()));
         EXPECT_TRUE(std::binary_search(codes.begin(), codes.end(), added));
@@ -203,7 +203,7 @@ TEST_F(SharedUseFreshness, ARecordChangedElsewhereReadsAfreshAtEveryJump) {
         w->unlock();
         j.go(*t);
         ASSERT_EQ(t->recNo(), 10u);
-        EXPECT_EQ(dbf::trimName(t->str("NOME")), now);
+        EXPECT_EQ(rt::trim(t->str("NOME")), now);
     }
     EXPECT_EQ(errorLines(), std::vector<std::string>{});
 }
@@ -214,7 +214,7 @@ TEST_F(SharedUseFreshness, ALockInTheMiddleOfAWalkKeepsItsPlaceInTheChangedIndex
     t->setOrder(1);
     ASSERT_TRUE(t->seek(code(20)));
     t->skip(3);  // the walk reads ahead of the current entry
-    ASSERT_EQ(dbf::trimName(t->str("CODIGO")), code(23));
+    ASSERT_EQ(rt::trim(t->str("CODIGO")), code(23));
     // Another station adds the same code again (its entry comes next: equal keys go by record
     // number) and moves a later code away.
     rt::NetworkError otherFlag;
@@ -225,7 +225,7 @@ TEST_F(SharedUseFreshness, ALockInTheMiddleOfAWalkKeepsItsPlaceInTheChangedIndex
     std::vector<std::string> next;
     for (int i = 0; i < 3; ++i) {
         t->skip();
-        next.push_back(dbf::trimName(t->str("CODIGO")) + "/" + std::to_string(t->recNo()));
+        next.push_back(rt::trim(t->str("CODIGO")) + "/" + std::to_string(t->recNo()));
     }
     EXPECT_EQ(next, (std::vector<std::string>{code(23) + "/" + std::to_string(kRecords + 1),
                                               code(24) + "/24", code(26) + "/26"}));

@@ -12,10 +12,10 @@
 
 #include "cdx_tree_check.h"
 #include "dbf_fixture.h"
-#include "platform/dbf/ascii_case.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_impl.h"
 #include "platform/os/share_lock.h"
+#include "platform/runtime/code_page.h"
 #include "stations_test_support.h"
 
 namespace {
@@ -127,7 +127,7 @@ class StationsAppending : public DbfTest {
                 if (n == 0) continue;
                 const uint32_t r = 1 + (round * 7919u) % n;
                 t->goTo(r);
-                const std::string code = dbf::trimName(t->str("CODIGO"));
+                const std::string code = rt::trim(t->str("CODIGO"));
                 if (code.empty()) continue;  // appended, its fields not yet written
                 if (!t->seek(code) || t->recNo() != r) {
                     std::fprintf(stderr, "seek of %s (record %u) found record %u\n", code.c_str(),
@@ -157,7 +157,7 @@ class StationsAppending : public DbfTest {
             const int seq = int(t->num("SEQ"));
             const std::string code = t->str("CODIGO");
             if (station < 0 || station >= appenders || seq < 1 || seq > appends ||
-                dbf::trimName(code) != codeOf(station, seq) || !seen.insert({station, seq}).second)
+                rt::trim(code) != codeOf(station, seq) || !seen.insert({station, seq}).second)
                 ++bad;
             rebuilt.emplace_back(code, r);
         }
@@ -242,10 +242,10 @@ TEST_F(StationsAppending, AStationClosingAfterAnotherAppendedKeepsTheirRecordsCo
     db_->closeAll();
     a = db_->use("C:\\T.DBF");
     std::string codes;
-    for (a->goTop(); !a->eof(); a->skip()) codes += dbf::trimName(a->str("CODIGO")) + " ";
+    for (a->goTop(); !a->eof(); a->skip()) codes += rt::trim(a->str("CODIGO")) + " ";
     EXPECT_EQ(codes, "PRIMEIRO B1 B2 B3 QUINTO ");
     a->goTo(1);
-    EXPECT_EQ(dbf::trimName(a->str("NOTA")), "de A");
+    EXPECT_EQ(rt::trim(a->str("NOTA")), "de A");
     EXPECT_EQ(errorLines(), std::vector<std::string>{});
 }
 
@@ -305,7 +305,7 @@ TEST_F(StationsAppending, ACountOnePastTheEndIsReadAgainUnderTheAppendLock) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->recCount(), 2u);
     t->goTo(2);
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "DOIS");
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), "DOIS");
     EXPECT_EQ(waitProcess(writer), 0);
     db_->closeAll();
     EXPECT_EQ(errorLines(), std::vector<std::string>{});

@@ -6,7 +6,6 @@
 #include <random>
 
 #include "dbf_fixture.h"
-#include "platform/dbf/ascii_case.h"
 #include "platform/dbf/table.h"
 
 namespace {

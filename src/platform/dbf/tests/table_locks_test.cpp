@@ -7,13 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "dbf_fixture.h"
-#include "platform/dbf/ascii_case.h"
 #include "platform/dbf/index_file.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_impl.h"
+#include "platform/os/lock_offsets.h"
 #include "platform/os/share_lock.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/code_page.h"
 #include "stations_test_support.h"
 #include "support/instant_sleeper.h"
 
@@ -78,7 +81,7 @@ class TableLocks : public DbfTest {
         auto f = dbf::openCdx((root_ / "SHARED.CDX").string(), false, *errors_);
         std::string out;
         for (bool ok = f->order(0).first(); ok; ok = f->order(0).next())
-            out += dbf::trimName(std::string(f->order(0).key())) + "/" +
+            out += rt::trim(std::string(f->order(0).key())) + "/" +
                    std::to_string(f->order(0).recno()) + " ";
         return out;
     }
@@ -192,7 +195,7 @@ TEST_F(TableLocks, AppendsFromTwoOpensTakeTheirOwnRecords) {
     a->unlock();
     b->unlock();
     std::string names;
-    for (a->goTop(); !a->eof(); a->skip()) names += dbf::trimName(a->str("NOME")) + " ";
+    for (a->goTop(); !a->eof(); a->skip()) names += rt::trim(a->str("NOME")) + " ";
     EXPECT_EQ(names, "A0 B0 A1 B1 A2 B2 ");
     EXPECT_EQ(b->recCount(), 6u);
 }
@@ -273,6 +276,133 @@ TEST_F(TableLocks, ChildProcessSeesTheLocksAtTheFoxProOffsets) {
     EXPECT_FALSE(childCanLock(0x7FFFFFFELL - 0x07FFFFFF));
     EXPECT_TRUE(childCanLock(0x7FFFFFFELL));  // the header byte stays free
     a->unlock();
+}
+
+TEST_F(TableLocks, AMemoWaitsForTheMemoFilesLockThenReportsALockError) {
+    db_->create("C:\\MEMOS.DBF", {{"NOME", 'C', 10, 0}, {"OBS", 'M', 10, 0}});
+    dbf::Table* t = db_->use("C:\\MEMOS.DBF");
+    ASSERT_TRUE(t->appendBlank());
+    t->replaceMemo("OBS", "primeiro");
+    t->unlock();
+    const std::string memoBefore = dbf_test::readFile(root_ / "MEMOS.FPT");
+    {
+        // Another program hands out blocks: it holds byte 0 of the memo file.
+        LockHolder other((root_ / "MEMOS.FPT").string(), [](int fd) {
+            return os::tryLockRange(fd, os::locks::kMemoByte, 1, true);
+        });
+        ASSERT_TRUE(other.held());
+        ASSERT_TRUE(t->lockRecord());
+        ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Default);
+        t->replaceMemo("OBS", "segundo, mais longo que o primeiro texto");
+        ASSERT_EQ(ui_.callsOf("error").size(), 1u);
+        const rt::Error e = ui_.callsOf("error")[0].error;
+        EXPECT_EQ(e.description, "Lock error");
+        EXPECT_EQ(e.fileName, "C:\\MEMOS.FPT");
+        EXPECT_TRUE(e.canRetry);
+        EXPECT_GE(sleeper_.slept, std::chrono::milliseconds(5000));
+        // Default: nothing written, the record keeps its memo.
+        EXPECT_EQ(t->memo("OBS"), "primeiro");
+        EXPECT_EQ(dbf_test::readFile(root_ / "MEMOS.FPT"), memoBefore);
+    }
+    // Once the other program lets go, the memo is written, and the lock is given back after.
+    t->replaceMemo("OBS", "segundo, mais longo que o primeiro texto");
+    t->unlock();
+    EXPECT_EQ(t->memo("OBS"), "segundo, mais longo que o primeiro texto");
+    EXPECT_TRUE(LockHolder((root_ / "MEMOS.FPT").string(), [](int fd) {
+                    return os::tryLockRange(fd, os::locks::kMemoByte, 1, true);
+                }).held());
+    EXPECT_EQ(ui_.callsOf("error").size(), 1u);
+}
+
+TEST_F(TableLocks, TheLockOfARecordPastOneGibibyteNeverMeetsTheShareMode) {
+    // A sparse table without an index whose last record's lock, 0x40000000 + (n - 1) * 439 + 65,
+    // falls on byte 0x80000000: one field of 438 bytes (the high byte of a long character
+    // field's width in its decimals byte).
+    const uint32_t n = 2445882, recLen = 439, headerLen = 65;
+    ASSERT_EQ(os::locks::kPlainBase + int64_t(n - 1) * recLen + headerLen, 0x80000000LL);
+    std::string header(headerLen, '\0');
+    header[0] = 0x03;
+    for (int i = 0; i < 4; ++i) header[size_t(4 + i)] = char(n >> (8 * i));
+    header[8] = char(headerLen), header[10] = char(recLen & 0xFF), header[11] = char(recLen >> 8);
+    header.replace(32, 4, "NOME");
+    header[32 + 11] = 'C', header[32 + 16] = char(438 & 0xFF), header[32 + 17] = char(438 >> 8);
+    header[64] = 0x0D;
+    {
+        std::ofstream out(root_ / "BIG.DBF", std::ios::binary);
+        out << header;
+        out.seekp(std::streamoff(headerLen) + std::streamoff(n) * recLen);
+        out << '\x1A';  // the records between stay a hole in the file
+    }
+    dbf::Table* a = db_->use("C:\\BIG.DBF", "A");
+    dbf::Table* b = other_->use("C:\\BIG.DBF", "B");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    a->goTo(n);
+    b->goTo(n);
+    ASSERT_FALSE(a->eof());
+    // Two opens: the record is locked by one of them at a time, as any other record.
+    EXPECT_TRUE(a->lockRecord());
+    EXPECT_FALSE(b->lockRecord());
+    a->unlock();
+    EXPECT_TRUE(b->lockRecord());
+    b->unlock();
+    other_->closeAll();
+    // One open: locking and unlocking the record leaves its share mode standing.
+    EXPECT_TRUE(a->lockRecord());
+    a->unlock();
+    const int fd = ::open((root_ / "BIG.DBF").c_str(), O_RDWR);
+    EXPECT_FALSE(os::tryLockRange(fd, os::locks::kShareModeByte, 1, true));
+    ::close(fd);
+    EXPECT_EQ(other_->use("C:\\BIG.DBF", "", true), nullptr);
+    EXPECT_TRUE(other_->netErr());
+    EXPECT_TRUE(ui_.callsOf("error").empty());
+}
+
+// An index file that only tells which lock it holds: '-', 'S'hared or e'X'clusive.
+class LockStateIndex : public dbf::IndexFile {
+  public:
+    explicit LockStateIndex(std::string name) : name_(std::move(name)) {}
+    const std::string& hostPath() const override { return name_; }
+    int orderCount() const override { return 0; }
+    dbf::IndexOrder& order(int) override { std::abort(); }
+    void flush() override {}
+    bool tryLock(bool exclusive) override {
+        state = exclusive ? 'X' : 'S';
+        return true;
+    }
+    void unlock() override { state = '-'; }
+    char state = '-';
+
+  private:
+    std::string name_;
+};
+
+TEST(IndexHolds, AHoldGivenBackOutOfOrderGivesBackItsOwnFilesOnly) {
+    LockStateIndex a("A"), b("B"), c("C");
+    dbf::TableLocks locks(-1, dbf::LockScheme(true, 65, 10));
+    const std::vector<dbf::IndexFile*> justA{&a}, aAndB{&a, &b}, justC{&c};
+    auto states = [&] { return std::string{a.state, b.state, c.state}; };
+
+    dbf::TableLocks::IndexHold outer = locks.indexes(justA, false, "TEST");
+    dbf::TableLocks::IndexHold inner = locks.indexes(aAndB, true, "TEST");
+    EXPECT_EQ(states(), "XX-");
+    outer.release();  // before the hold taken after it
+    EXPECT_EQ(states(), "XX-");
+    dbf::TableLocks::IndexHold later = locks.indexes(justC, false, "TEST");
+    EXPECT_EQ(states(), "XXS");
+    inner.release();
+    EXPECT_EQ(states(), "--S");
+    std::string taken;
+    later.forEachTaken([&](dbf::IndexFile* f) { taken += f->hostPath(); });
+    EXPECT_EQ(taken, "C");
+    later.release();
+    EXPECT_EQ(states(), "---");
+    // Nothing is left over to be given back twice or kept.
+    {
+        dbf::TableLocks::IndexHold again = locks.indexes(aAndB, false, "TEST");
+        EXPECT_EQ(states(), "SS-");
+    }
+    EXPECT_EQ(states(), "---");
 }
 
 }  // namespace
@@ -374,7 +504,7 @@ TEST_F(IndexLocks, AnExclusiveOpenTakesNoIndexLock) {
     EXPECT_TRUE(t->seek(std::string("ANA")));
     t->replace("NOME", "ALICE");
     t->goTop();
-    EXPECT_EQ(dbf::trimName(t->str("NOME")), "ALICE");
+    EXPECT_EQ(rt::trim(t->str("NOME")), "ALICE");
     EXPECT_EQ(sleeper_.naps, 0);
     EXPECT_TRUE(ui_.callsOf("error").empty());
 }

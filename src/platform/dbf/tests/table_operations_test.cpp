@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "dbf_fixture.h"
-#include "platform/dbf/ascii_case.h"
 #include "platform/dbf/index_file.h"
 #include "platform/dbf/table.h"
+#include "platform/runtime/code_page.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ class TableOperations : public DbfTest {
     }
     static std::vector<std::string> walk(dbf::Table& t) {
         std::vector<std::string> out;
-        for (t.goTop(); !t.eof(); t.skip()) out.push_back(dbf::trimName(t.str("CODIGO")));
+        for (t.goTop(); !t.eof(); t.skip()) out.push_back(rt::trim(t.str("CODIGO")));
         return out;
     }
     static void expectAtEndAndBlank(dbf::Table& t) {
@@ -106,7 +106,7 @@ TEST_F(TableOperations, IndexListAndOrderNumbers) {
     t->goTo(3);
     t->addIndex("C:\\DESC.CDX");  // nothing controls: its first order does, at its first record
     EXPECT_EQ(t->order(), 1);
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C");
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), "C");
     t->goTo(3);
     t->addIndex("C:\\ASC.CDX");  // an order already controls: it stays, the position too
     EXPECT_EQ(t->order(), 1);
@@ -220,7 +220,7 @@ TEST_F(TableOperations, SeekInAnEmptyOrderAndAppendUnderAFilter) {
 
 TEST_F(TableOperations, SkipAtBothEndsPassesOverDeletedAndFiltered) {
     dbf::Table* t = items({"A", "B", "C", "D", "E"}, {1, 5});
-    t->setFilter([](const dbf::Table& r) { return dbf::trimName(r.str("CODIGO")) != "D"; });
+    t->setFilter([](const dbf::Table& r) { return rt::trim(r.str("CODIGO")) != "D"; });
     t->goTop();
     EXPECT_EQ(t->recNo(), 2u);
     t->skip(-1);

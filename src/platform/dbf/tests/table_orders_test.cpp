@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "dbf_fixture.h"
-#include "platform/dbf/ascii_case.h"
 #include "platform/dbf/index_file.h"
 #include "platform/dbf/table.h"
+#include "platform/runtime/code_page.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ class TableOrders : public DbfTest {
     }
     static std::vector<std::string> codes(dbf::Table& t) {
         std::vector<std::string> out;
-        for (t.goTop(); !t.eof(); t.skip()) out.push_back(dbf::trimName(t.str("CODIGO")));
+        for (t.goTop(); !t.eof(); t.skip()) out.push_back(rt::trim(t.str("CODIGO")));
         return out;
     }
     static std::vector<std::string> sorted(std::vector<std::string> v) {
@@ -68,19 +68,19 @@ TEST_F(TableOrders, CreatedIndexControlsAtTheFirstRecordAndSeeks) {
     EXPECT_TRUE(std::filesystem::exists(root_ / "CLIENTES.cdx"));
     EXPECT_EQ(t->order(), 1);
     EXPECT_EQ(t->orderCount(), 1);
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C100");
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), "C100");
     std::vector<std::string> all = codes(*t);
     EXPECT_EQ(all, sorted(all));
     EXPECT_EQ(all.size(), 20u);
 
     EXPECT_TRUE(t->seek(std::string("C107")));
     EXPECT_TRUE(t->found());
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C107");
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), "C107");
     t->skip();
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C108");
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), "C108");
     // a shorter key finds the first entry that begins with it
     EXPECT_TRUE(t->seek(std::string("C11")));
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C110");
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), "C110");
     // not found: at the end, every field blank
     EXPECT_FALSE(t->seek(std::string("C1075")));
     EXPECT_FALSE(t->found());
@@ -90,9 +90,9 @@ TEST_F(TableOrders, CreatedIndexControlsAtTheFirstRecordAndSeeks) {
     EXPECT_FALSE(t->seek(std::string("Z")));
     EXPECT_TRUE(t->eof());
     t->goBottom();
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C119");
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), "C119");
     t->skip(-1);
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C118");
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), "C118");
 }
 
 TEST_F(TableOrders, SeeksPassOverDeletedAndFilteredRecords) {
@@ -104,14 +104,14 @@ TEST_F(TableOrders, SeeksPassOverDeletedAndFilteredRecords) {
     EXPECT_TRUE(t->eof());
     // a prefix seek goes on to the next entry that begins with the key
     EXPECT_TRUE(t->seek(std::string("C10")));
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C100");
-    t->setFilter([](const dbf::Table& r) { return dbf::trimName(r.str("CODIGO")) > "C103"; });
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), "C100");
+    t->setFilter([](const dbf::Table& r) { return rt::trim(r.str("CODIGO")) > "C103"; });
     EXPECT_TRUE(t->seek(std::string("C10")));
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C104");
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), "C104");
     t->skip();
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C106");
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), "C106");
     t->goTop();
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C104");
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), "C104");
 }
 
 // Seeks keep the leaves they decoded: a key changed, added or removed afterwards must be seen
@@ -125,7 +125,7 @@ TEST_F(TableOrders, SeeksSeeKeysChangedSinceTheLastSeek) {
     t->skip(0);
     EXPECT_FALSE(t->seek(std::string("C100 ")));
     ASSERT_TRUE(t->seek(std::string("C1500X")));
-    EXPECT_EQ(dbf::trimName(t->str("NOME")), "N3000");
+    EXPECT_EQ(rt::trim(t->str("NOME")), "N3000");
     ASSERT_TRUE(t->seek(std::string("C1501")));
     t->deleteRecord();
     EXPECT_FALSE(t->seek(std::string("C1501")));
@@ -136,16 +136,16 @@ TEST_F(TableOrders, SeeksSeeKeysChangedSinceTheLastSeek) {
     ASSERT_TRUE(t->seek(std::string("C1501")));
     EXPECT_EQ(t->str("NOME"), "NOVO      ");
     ASSERT_TRUE(t->seek(std::string("C1500")));
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C1500");
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), "C1500");
     t->skip();
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C1500X");
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), "C1500X");
 }
 
 TEST_F(TableOrders, NumericAndDateKeys) {
     dbf::Table* t = clients();
     t->createIndex("C:\\VALOR", byValue());
     EXPECT_TRUE(t->seek(dbf::KeyValue(4.5)));
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C103");
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), "C103");
     EXPECT_FALSE(t->seek(dbf::KeyValue(4.0)));
     EXPECT_TRUE(t->eof());
     dbf::IndexSpec byDate;
@@ -156,13 +156,13 @@ TEST_F(TableOrders, NumericAndDateKeys) {
     byDate.descending = true;
     t->createIndex("C:\\DATAS.CDX", byDate);
     t->goTop();
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C119");
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), "C119");
     EXPECT_TRUE(t->seek(dbf::KeyValue(rt::Date::fromYmd(2020, 1, 3))));
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C102");
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), "C102");
     EXPECT_EQ(t->orderCount(), 2);
     t->setOrder(1);
     t->goTop();
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C100");
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), "C100");
     t->setOrder(0);
     t->goTop();
     EXPECT_EQ(t->recNo(), 1u);
@@ -190,9 +190,9 @@ TEST_F(TableOrders, AppendsAndAssignmentsKeepEveryOpenOrderCurrent) {
     EXPECT_TRUE(t->seek(std::string("Z999")));
     t->setOrder(2);
     t->goTop();
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "Z999");
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), "Z999");
     t->goBottom();
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "A000");
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), "A000");
     db_->closeAll();
 
     // Another program walks the tag in the order kept here.
@@ -226,25 +226,25 @@ TEST_F(TableOrders, SameNamedIndexOpensWithTheTableInRecordOrder) {
     EXPECT_EQ(u->order(), 0);
     EXPECT_EQ(u->orderCount(), 1);
     EXPECT_EQ(u->recNo(), 1u);
-    EXPECT_EQ(dbf::trimName(u->str("CODIGO")), "C100");  // record 1 holds code 0
+    EXPECT_EQ(rt::trim(u->str("CODIGO")), "C100");  // record 1 holds code 0
     u->goTo(2);
     // Adding a file while none controls: its first order controls, at the first record.
     u->addIndex("C:\\NOMES");
     EXPECT_EQ(u->order(), 2);
-    EXPECT_EQ(dbf::trimName(u->str("NOME")), "N1");
+    EXPECT_EQ(rt::trim(u->str("NOME")), "N1");
     EXPECT_EQ(u->recNo(), 10u);
     u->setOrder(1);
     u->goTop();
-    EXPECT_EQ(dbf::trimName(u->str("CODIGO")), "C100");
+    EXPECT_EQ(rt::trim(u->str("CODIGO")), "C100");
     // Clearing the list and adding a file: its first order controls.
     u->clearIndexes();
     EXPECT_EQ(u->order(), 0);
     EXPECT_EQ(u->orderCount(), 0);
     u->addIndex("C:\\CLIENTES.CDX");
     EXPECT_EQ(u->order(), 1);
-    EXPECT_EQ(dbf::trimName(u->str("CODIGO")), "C100");
+    EXPECT_EQ(rt::trim(u->str("CODIGO")), "C100");
     u->skip();
-    EXPECT_EQ(dbf::trimName(u->str("CODIGO")), "C101");
+    EXPECT_EQ(rt::trim(u->str("CODIGO")), "C101");
     // An order that does not exist is an error; Default keeps the order in force.
     ui_.errorAnswers.push_back(rt::Ui::ErrorChoice::Default);
     u->setOrder(7);
@@ -261,12 +261,12 @@ TEST_F(TableOrders, AddingTheIndexOpenedWithTheTableMakesItControlWithoutASecond
     u->addIndex("C:\\clientes.cdx");
     EXPECT_EQ(u->orderCount(), 1);
     EXPECT_EQ(u->order(), 1);
-    EXPECT_EQ(dbf::trimName(u->str("CODIGO")), "C100");
+    EXPECT_EQ(rt::trim(u->str("CODIGO")), "C100");
     // With an order in control already, adding it again changes nothing.
     u->skip(3);
     u->addIndex("C:\\CLIENTES");
     EXPECT_EQ(u->orderCount(), 1);
-    EXPECT_EQ(dbf::trimName(u->str("CODIGO")), "C103");
+    EXPECT_EQ(rt::trim(u->str("CODIGO")), "C103");
 }
 
 TEST_F(TableOrders, AForeignOrderStopsWritesInsteadOfGoingStale) {
@@ -283,7 +283,7 @@ TEST_F(TableOrders, AForeignOrderStopsWritesInsteadOfGoingStale) {
     u->goTo(1);
     u->replace("CODIGO", "X");
     u->goTo(1);
-    EXPECT_EQ(dbf::trimName(u->str("CODIGO")), "C100");
+    EXPECT_EQ(rt::trim(u->str("CODIGO")), "C100");
     auto errs = ui_.callsOf("error");
     ASSERT_EQ(errs.size(), 2u);
     EXPECT_EQ(errs[0].error.description, "Index cannot be kept current");
@@ -292,7 +292,7 @@ TEST_F(TableOrders, AForeignOrderStopsWritesInsteadOfGoingStale) {
     u->deleteRecord();
     u->setOrder(1);
     u->goTop();
-    EXPECT_EQ(dbf::trimName(u->str("CODIGO")), "C101");
+    EXPECT_EQ(rt::trim(u->str("CODIGO")), "C101");
 }
 
 TEST_F(TableOrders, ReplacingATableOrAnIndexLeavesNoStaleIndexBehind) {
@@ -303,7 +303,7 @@ TEST_F(TableOrders, ReplacingATableOrAnIndexLeavesNoStaleIndexBehind) {
     again.descending = true;
     t->createIndex("C:\\CLIENTES.CDX", again);
     EXPECT_EQ(t->orderCount(), 1);
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C104");
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), "C104");
     db_->closeAll();
     db_->create("C:\\CLIENTES.DBF", {{"CODIGO", 'C', 6, 0}});
     EXPECT_FALSE(std::filesystem::exists(root_ / "CLIENTES.cdx"));
@@ -394,22 +394,22 @@ TEST_F(TableOrders, ForwardAndBackwardStepsAgreeAnywhereInAnOrder) {
     for (long step : steps) {
         t->skip(step);
         at += step;
-        ASSERT_EQ(dbf::trimName(t->str("CODIGO")), all[size_t(at)]) << "after a step of " << step;
+        ASSERT_EQ(rt::trim(t->str("CODIGO")), all[size_t(at)]) << "after a step of " << step;
     }
     // A seek in the middle of a walk, then on and back.
     t->skip(3);
     ASSERT_TRUE(t->seek(std::string("C250")));
     t->skip(-1);
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C249");
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), "C249");
     t->skip(2);
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C251");
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), "C251");
     // Near the end: past it, and back to the last entry.
     t->goBottom();
     t->skip(-5);
     t->skip(10);
     EXPECT_TRUE(t->eof());
     t->skip(-1);
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), all.back());
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), all.back());
     // Deleting records while walking forward hides them and keeps the walk going.
     std::vector<std::string> kept;
     int n = 0;
@@ -417,12 +417,12 @@ TEST_F(TableOrders, ForwardAndBackwardStepsAgreeAnywhereInAnOrder) {
         if (++n % 4 == 0)
             t->deleteRecord();
         else
-            kept.push_back(dbf::trimName(t->str("CODIGO")));
+            kept.push_back(rt::trim(t->str("CODIGO")));
     }
     EXPECT_EQ(codes(*t), kept);
     t->goBottom();
     t->skip(-1);
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), kept[kept.size() - 2]);
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), kept[kept.size() - 2]);
 }
 
 TEST_F(TableOrders, AssigningTheKeyInTheMiddleOfAWalk) {
@@ -432,9 +432,9 @@ TEST_F(TableOrders, AssigningTheKeyInTheMiddleOfAWalk) {
     t->skip(10);  // at C110
     t->replace("CODIGO", "C155X");
     t->skip();  // goes on from the record's new place
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C156");
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), "C156");
     t->skip(-2);
-    EXPECT_EQ(dbf::trimName(t->str("CODIGO")), "C155");
+    EXPECT_EQ(rt::trim(t->str("CODIGO")), "C155");
 }
 
 TEST_F(TableOrders, CopiesFollowTheControllingOrder) {

@@ -88,6 +88,24 @@ TEST_F(PathsTest, SystemPathIsTheInverse) {
     EXPECT_EQ(sys_->systemPath("/"), "Z:\\");
 }
 
+TEST_F(PathsTest, FilesAreNamedToTheUserAsTheProgramSpellsThem) {
+    const std::string c = (root_ / "c").string(), d = (root_ / "d").string();
+    struct Case {
+        std::string name;
+        const char* shown;
+    } cases[] = {
+        // host paths, as the engine holds them
+        {c + "/SISTEMA/Bil/CadEmp.dbf", "C:\\SISTEMA\\Bil\\CadEmp.dbf"},
+        {d + "/Dados/NOVO.DBF", "D:\\Dados\\NOVO.DBF"},
+        {"/tmp", "Z:\\tmp"},
+        // the system's own names, as the operations give them
+        {".\\BIL\\CADEMP.DBF", ".\\BIL\\CADEMP.DBF"},
+        {"C:\\KORVALIS\\CADNFS.DBF", "C:\\KORVALIS\\CADNFS.DBF"},
+        {"", ""},
+    };
+    for (const auto& tc : cases) EXPECT_EQ(sys_->userFileName(tc.name), tc.shown) << tc.name;
+}
+
 TEST_F(PathsTest, CurrentDriveAndDirectoryFollowTheLongestFolder) {
     struct Case {
         fs::path dir;
