@@ -31,10 +31,14 @@
 
 namespace {
 
-// A failure no operation handles (a fault): said plainly, not a crash.
-void report(const std::exception& e) {
-    QMessageBox::critical(nullptr, QString::fromUtf8(launcher::kMainTitle),
-                          QString::fromStdString(e.what()));
+// A failure no operation handles (a fault): said plainly, not a crash. On stderr unless the
+// called operation's run has told it there already; in a box only where a person sees it, since a
+// box that nobody can see would wait for ever.
+void report(const std::exception& e, bool toldOnStderr) {
+    if (!toldOnStderr) std::fprintf(stderr, "launcher: %s\n", e.what());
+    if (app::DisplayCheck::visible())
+        QMessageBox::critical(nullptr, QString::fromUtf8(launcher::kMainTitle),
+                              QString::fromStdString(e.what()));
 }
 
 // Everything an operation works with, made from the workstation's settings.
@@ -119,7 +123,7 @@ int main(int argc, char** argv) {
     try {
         return called ? runCall(called) : run();
     } catch (const std::exception& e) {
-        report(e);
+        report(e, bool(called));
         return 1;
     }
 }
