@@ -12,4 +12,4 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   libcurl4-openssl-dev libzip-dev libsodium-dev \
   arj zip unzip python3 python3-dbf python3-dbfread libdbd-xbase-perl \
   python3-aiosmtpd openssl \
-  clang libclang-rt-dev xvfb xauth >/dev/null
+  clang libclang-rt-dev xvfb xauth openbox xdotool libxcb1-dev >/dev/null
