@@ -1,7 +1,7 @@
 // The floating bar under a window manager (openbox): a tool window owned by the main window,
 // which the manager keeps in front of the maximised main window after the start and after a
-// click on the main window, whether the manager ran before the launcher or came after its
-// windows. The stacking order is the one the manager reports.
+// click on the main window, whether the manager ran before the launcher, came after its windows
+// or was restarted while they were shown. The stacking order is the one the manager reports.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <string>
 
 #include "gui/button_bar.h"
 #include "gui/main_window.h"
@@ -61,21 +62,37 @@ class PressCounter : public QObject {
     QWidget* window_;
 };
 
-void checkBarInFront(gui::MainWindow& window, bool managerComesLate) {
+// How the window manager came to the launcher's windows.
+enum class Manager { RunningFirst, StartedAfterTheWindows, RestartedWhileRunning };
+
+bool inFrontOnceStarted(gui::MainWindow& window) {
+    return waitUntil([&] {
+        return probe().state(xWindow(&window)).count("MAXIMIZED_VERT") &&
+               inFront(window.buttonBar(), &window);
+    });
+}
+
+void checkBarInFront(gui::MainWindow& window, Manager manager) {
     gui::ButtonBar* bar = window.buttonBar();
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->isFloating());
-    if (managerComesLate) {
+    if (manager == Manager::StartedAfterTheWindows) {
         ASSERT_TRUE(waitUntil([&] {
             return window.windowHandle() && window.windowHandle()->isExposed() &&
                    bar->windowHandle() && bar->windowHandle()->isExposed();
         }));
         ASSERT_TRUE(wm_test::session().startWindowManager());
     }
-    EXPECT_TRUE(waitUntil([&] {
-        return probe().state(xWindow(&window)).count("MAXIMIZED_VERT") && inFront(bar, &window);
-    })) << "after the start: bar at "
-        << stackPosition(xWindow(bar)) << ", main window at " << stackPosition(xWindow(&window));
+    EXPECT_TRUE(inFrontOnceStarted(window))
+        << "after the start: bar at " << stackPosition(xWindow(bar)) << ", main window at "
+        << stackPosition(xWindow(&window));
+    if (manager == Manager::RestartedWhileRunning) {
+        wm_test::session().stopWindowManager();
+        ASSERT_TRUE(wm_test::session().startWindowManager());
+        EXPECT_TRUE(inFrontOnceStarted(window))
+            << "after the manager's restart: bar at " << stackPosition(xWindow(bar))
+            << ", main window at " << stackPosition(xWindow(&window));
+    }
 
     // A click on the main window beside the bar: the manager raises the main window, and its
     // tool window with it.
@@ -87,31 +104,40 @@ void checkBarInFront(gui::MainWindow& window, bool managerComesLate) {
     EXPECT_TRUE(waitUntil([&] { return inFront(bar, &window); }))
         << "after a click: bar at " << stackPosition(xWindow(bar)) << ", main window at "
         << stackPosition(xWindow(&window));
-    EXPECT_EQ(probe().activeWindow(), xWindow(&window));
+    EXPECT_TRUE(waitUntil([&] { return probe().activeWindow() == xWindow(&window); }));
     // The main window keeps every button of its frame.
     const auto actions = probe().allowedActions(xWindow(&window));
     for (const char* a : {"CLOSE", "MINIMIZE", "MAXIMIZE_HORZ"}) EXPECT_TRUE(actions.count(a)) << a;
 }
 
-class FloatingBarWm : public ::testing::TestWithParam<bool> {};
+class FloatingBarWm : public ::testing::TestWithParam<Manager> {};
 
 TEST_P(FloatingBarWm, StaysInFrontOfTheMainWindowAfterTheStartAndAfterAClick) {
-    const bool managerComesLate = GetParam();
+    const Manager manager = GetParam();
     gui_test::TempInstallation inst;
     installSixteenButtons(inst);
     Context ctx = inst.context(inst.ui);
     gui::MainWindow window;
-    if (managerComesLate) wm_test::session().stopWindowManager();
+    if (manager == Manager::StartedAfterTheWindows) wm_test::session().stopWindowManager();
     QTimer::singleShot(0, &window, [&] {
-        checkBarInFront(window, managerComesLate);
+        checkBarInFront(window, manager);
         window.closeWindow();
     });
     launcher::MAIN(ctx, window);
 }
 
-INSTANTIATE_TEST_SUITE_P(Manager, FloatingBarWm, ::testing::Values(false, true),
-                         [](const auto& info) {
-                             return info.param ? "StartedAfterTheWindows" : "RunningFirst";
+INSTANTIATE_TEST_SUITE_P(WindowManager, FloatingBarWm,
+                         ::testing::Values(Manager::RunningFirst, Manager::StartedAfterTheWindows,
+                                           Manager::RestartedWhileRunning),
+                         [](const auto& info) -> std::string {
+                             switch (info.param) {
+                                 case Manager::RunningFirst:
+                                     return "RunningFirst";
+                                 case Manager::StartedAfterTheWindows:
+                                     return "StartedAfterTheWindows";
+                                 default:
+                                     return "RestartedWhileRunning";
+                             }
                          });
 
 }  // namespace

@@ -117,8 +117,8 @@ void whenFramed(std::function<void(QWidget*)> step) {
             return modal && modal->isVisible() && managed(xWindow(modal));
         });
         EXPECT_TRUE(framed) << "no modal window taken on by the window manager ("
-                            << probe().windowManager() << "): "
-                            << (modal ? modal->objectName().toStdString() : "none") << ", "
+                            << probe().windowManager()
+                            << "): " << (modal ? modal->objectName().toStdString() : "none") << ", "
                             << describe(modal);
         if (framed) {
             step(modal);

@@ -1,8 +1,11 @@
 #include "x_probe.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace wm_test {
 
@@ -80,6 +83,33 @@ std::string XProbe::windowManager() {
     if (!r) return {};
     return std::string(static_cast<const char*>(xcb_get_property_value(r.get())),
                        xcb_get_property_value_length(r.get()));
+}
+
+bool XProbe::managerTakesWindowsOn(int seconds) {
+    if (!connection_) return false;
+    const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        // A window mapped while the manager still starts may be lost: a new one is tried
+        // after a while, until the limit.
+        const xcb_window_t w = xcb_generate_id(connection_);
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, w, root_, 0, 0, 16, 16, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, s->root_visual, 0, nullptr);
+        xcb_map_window(connection_, w);
+        xcb_flush(connection_);
+        bool managed = false;
+        const auto retry =
+            std::min(until, std::chrono::steady_clock::now() + std::chrono::seconds(3));
+        while (!managed && std::chrono::steady_clock::now() < retry) {
+            const auto list = property32(root_, "_NET_CLIENT_LIST");
+            managed = std::find(list.begin(), list.end(), w) != list.end();
+            if (!managed) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        xcb_destroy_window(connection_, w);
+        xcb_flush(connection_);
+        if (managed) return true;
+    }
+    return false;
 }
 
 std::vector<xcb_window_t> XProbe::stacking() {

@@ -26,6 +26,11 @@ class XProbe {
 
     // The name the running window manager gives itself ("Openbox"), empty when none runs.
     std::string windowManager();
+    // Maps a small window of its own and waits (at most `seconds`) until the window manager has
+    // taken it on; the window is destroyed again. A manager that has only just named itself
+    // may still be starting, and a window mapped then may never be taken on: then another is
+    // tried.
+    bool managerTakesWindowsOn(int seconds);
 
     std::vector<xcb_window_t> stacking();  // managed windows, bottom first
     xcb_window_t activeWindow();

@@ -134,7 +134,13 @@ bool XSession::startWindowManager() {
     XProbe probe(display_);
     const auto until = std::chrono::steady_clock::now() + kLimit;
     while (std::chrono::steady_clock::now() < until) {
-        if (probe.windowManager() == "Openbox") return true;
+        // Named on the root window, openbox is still starting: a window mapped now may never
+        // be taken on. It is ready once it has taken on one of ours.
+        if (probe.windowManager() == "Openbox") {
+            if (probe.managerTakesWindowsOn(60)) return true;
+            ADD_FAILURE() << "openbox takes no window on; see " << (dir_ / "openbox.log");
+            return false;
+        }
         int status = 0;
         if (waitpid(wm_, &status, WNOHANG) == wm_) {
             wm_ = -1;

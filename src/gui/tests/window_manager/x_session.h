@@ -21,8 +21,8 @@ class XSession {
 
     const std::string& display() const { return display_; }  // ":N"
 
-    // Starts openbox with its stock settings and returns once it has announced itself on the
-    // root window; false (with the test failed) when it did not within the limit.
+    // Starts openbox with its stock settings and returns once it takes windows on; false (with
+    // the test failed) when it did not within the limit.
     bool startWindowManager();
     // Ends openbox (its windows go back to the bare server) and waits for its end.
     void stopWindowManager();
