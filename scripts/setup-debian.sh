@@ -13,4 +13,4 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   netpbm \
   arj zip unzip python3 python3-dbf python3-dbfread libdbd-xbase-perl \
   python3-aiosmtpd openssl \
-  clang libclang-rt-dev xvfb xauth >/dev/null
+  clang libclang-rt-dev xvfb xauth openbox xdotool libxcb1-dev >/dev/null

@@ -71,6 +71,10 @@ AlertBox::AlertBox(const QString& text, const QString& title, QWidget* parent) :
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(bottom);
+    // Wide enough for the whole title beside the window manager's buttons, and of a fixed size,
+    // so that the manager gives it no maximise box.
+    setMinimumWidth(captionWidth(title));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     ok->setFocus();
 }
 

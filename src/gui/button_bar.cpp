@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPixmap>
+#include <algorithm>
 
 #include "button_picture.h"
 
@@ -48,20 +49,23 @@ QToolButton* ButtonBar::addButton(const launcher::ButtonRow& row, std::function<
     if (!row.tooltip.empty()) button->setToolTip(QString::fromStdString(row.tooltip));
     connect(button, &QToolButton::clicked, this, [clicked = std::move(clicked)] { clicked(); });
     buttons_.append(button);
-    relayout(columns_, horizontal_);
+    relayout(perLine_, columnByColumn_);
     return button;
 }
 
-void ButtonBar::relayout(int columns, bool horizontal) {
-    columns_ = columns;
-    horizontal_ = horizontal;
+void ButtonBar::relayout(int perLine, bool columnByColumn) {
+    perLine_ = std::max(1, perLine);
+    columnByColumn_ = columnByColumn;
+    const int n = int(buttons_.size());
     for (QToolButton* b : buttons_) grid_->removeWidget(b);
-    for (int i = 0; i < buttons_.size(); ++i) {
-        if (horizontal)
-            grid_->addWidget(buttons_[i], 0, i);
+    for (int i = 0; i < n; ++i) {
+        if (columnByColumn)
+            grid_->addWidget(buttons_[i], i % perLine_, i / perLine_);
         else
-            grid_->addWidget(buttons_[i], i / columns, i % columns);
+            grid_->addWidget(buttons_[i], i / perLine_, i % perLine_);
     }
+    columns_ = columnByColumn ? std::max(1, (n + perLine_ - 1) / perLine_)
+                              : std::max(1, std::min(n, perLine_));
     contents_->adjustSize();
 }
 
@@ -82,17 +86,25 @@ void ButtonBar::floatAt(QPoint topLeft) {
     delete old;
     setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     setFloating(true);
-    relayout(2, false);
+    relayout(2, false);  // two columns, row by row
     adjustSize();
     move(topLeft);
     show();
 }
 
-void ButtonBar::arrangeFor(Qt::DockWidgetArea area) {
-    hideTitle();
+void ButtonBar::arrangeFor(Qt::DockWidgetArea area, QSize room) {
     if (isFloating()) setFloating(false);
-    setFeatures(QDockWidget::NoDockWidgetFeatures);
-    relayout(1, area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea);
+    if (features() != QDockWidget::NoDockWidgetFeatures) {
+        hideTitle();
+        setFeatures(QDockWidget::NoDockWidgetFeatures);
+    }
+    const bool row = area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
+    const int length = row ? room.width() : room.height();
+    const int step = row ? buttonSize_.width() : buttonSize_.height();
+    // Without a size yet, one line; the window arranges the bar again once it has one.
+    const int perLine = length >= step ? length / step : int(buttons_.size());
+    if (perLine == perLine_ && columnByColumn_ == !row) return;
+    relayout(perLine, !row);
 }
 
 QMenu* ButtonBar::makeDockMenu(QWidget* parent) {

@@ -1,8 +1,8 @@
 #pragma once
 // The launcher's button bar: picture buttons stacked from the top, docked at an edge of the main
-// window (one column at the left or right, one row at the top or bottom), or floating as a
-// small tool window owned by the main window with the buttons in two columns, whose right-click
-// menu docks it again.
+// window (one column at the left or right, one row at the top or bottom, and as many more as
+// the buttons need to fit the edge), or floating as a small tool window owned by the main
+// window with the buttons in two columns, whose right-click menu docks it again.
 #include <QDockWidget>
 #include <QGridLayout>
 #include <QList>
@@ -25,8 +25,12 @@ class ButtonBar : public QDockWidget {
 
     // Floating: a tool window with two columns, its top-left at `topLeft` (global).
     void floatAt(QPoint topLeft);
-    // Docked at an edge (the main window places the dock; this arranges the buttons).
-    void arrangeFor(Qt::DockWidgetArea area);
+    // Docked at an edge (the main window places the dock; this arranges the buttons). `room`
+    // is what the window gives its docks: the height between the top of its client area and
+    // the message bar for the left and right edges, its width for the top and bottom. Buttons
+    // that do not fit it in one column (or row) go into the next, so the bar never asks the
+    // window to grow past its size (a maximised window stays maximised).
+    void arrangeFor(Qt::DockWidgetArea area, QSize room);
     int columns() const { return columns_; }
 
     // The floating window's dock menu (top, left, right, bottom), owned by `parent`.
@@ -41,14 +45,16 @@ class ButtonBar : public QDockWidget {
 
   private:
     void hideTitle();
-    void relayout(int columns, bool horizontal);
+    // `perLine` buttons to a row (row by row) or to a column (column by column).
+    void relayout(int perLine, bool columnByColumn);
 
     QWidget* contents_;
     QGridLayout* grid_;
     QSize buttonSize_;
     QList<QToolButton*> buttons_;
+    int perLine_ = 1;
+    bool columnByColumn_ = true;
     int columns_ = 1;
-    bool horizontal_ = false;
 };
 
 }  // namespace gui

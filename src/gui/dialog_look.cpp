@@ -1,5 +1,6 @@
 #include "dialog_look.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -27,6 +28,15 @@ QFont templateFont() {
     // 8 points at the 96 dpi the layouts assume: 11 pixels, in a line 13 pixels high.
     font.setPixelSize(11);
     return font;
+}
+
+int captionWidth(const QString& title) {
+    QFont bold = QGuiApplication::font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    const int button = fm.height() + 8;
+    // Four buttons, and as much again for the frame and the room around the title.
+    return fm.horizontalAdvance(title) + 5 * button;
 }
 
 QPixmap okPicture(const QSize& size) {

@@ -17,6 +17,12 @@ void centreOnScreen(QWidget* window);
 // gives other windows.
 QFont templateFont();
 
+// The width a window needs for a window manager to show `title` whole in the caption it draws:
+// the title in a bold face of the desktop font (managers draw theirs no larger), beside as many
+// buttons as a manager may put there (window menu, minimise, maximise and close), each about as
+// wide as the caption is high.
+int captionWidth(const QString& title);
+
 // The picture of the "OK" bitmap buttons: a green tick and the word OK, drawn by code.
 QPixmap okPicture(const QSize& size);
 

@@ -5,6 +5,9 @@
 #include <QImageReader>
 #include <QPalette>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <utility>
 
 #include "button_bar.h"
 #include "button_picture.h"
@@ -92,11 +95,25 @@ void MainWindow::createButtonBar(int buttonWidth, int buttonHeight) {
     connect(
         bar_, &QDockWidget::topLevelChanged, this,
         [this](bool floating) {
-            if (bar_ && !floating && !bar_->isFloating()) bar_->arrangeFor(dockWidgetArea(bar_));
+            if (bar_ && !floating && !bar_->isFloating())
+                bar_->arrangeFor(dockWidgetArea(bar_), dockRoom());
         },
         Qt::QueuedConnection);
     addDockWidget(Qt::LeftDockWidgetArea, bar_);
-    bar_->arrangeFor(Qt::LeftDockWidgetArea);
+    bar_->arrangeFor(Qt::LeftDockWidgetArea, dockRoom());
+}
+
+QSize MainWindow::dockRoom() const {
+    // The bar is the window's only dock: at the left or right it has the height between the
+    // top of the client area and the message bar, at the top or bottom the whole width.
+    const int messageBar = messages_ ? messages_->sizeHint().height() : 0;
+    return QSize(width(), height() - messageBar);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (bar_ && !bar_->isFloating() && bar_->isVisibleTo(this))
+        bar_->arrangeFor(dockWidgetArea(bar_), dockRoom());
 }
 
 void MainWindow::addButton(const launcher::ButtonRow& row, std::function<void()> press) {
@@ -104,14 +121,51 @@ void MainWindow::addButton(const launcher::ButtonRow& row, std::function<void()>
 }
 
 void MainWindow::floatButtonBar() {
+    // The bar's tool window names this window as its owner (WM_TRANSIENT_FOR on X11), so this
+    // window needs its native window before the bar's is made.
+    winId();
     // Near the top-left corner of the client area; the window is not shown yet, so the place
     // is taken again once it is (see showMaximized).
     bar_->floatAt(mapToGlobal(QPoint(16, 16)));
 }
 
+void MainWindow::showBarAgainOnceOnScreen() {
+    // A window manager keeps an owned window in front of its owner only when it already knows
+    // the owner as one of its windows at the moment it takes the owned one on; openbox does
+    // not look again when the owner comes later. The bar is shown before this window (its
+    // buttons work while the start-up waits for its batch file), so once this window is on
+    // the screen, and so known to the manager, the bar is shown anew for the manager to take
+    // it on as this window's. Without a manager, or with one started later, this changes
+    // nothing.
+    QWindow* handle = windowHandle();
+    if (!handle) return;
+    auto reshow = [this] {
+        if (!bar_ || !bar_->isFloating() || !bar_->isVisible()) return;
+        const QPoint at = bar_->pos();
+        bar_->hide();
+        bar_->show();
+        bar_->move(at);
+    };
+    if (handle->isExposed()) {
+        QTimer::singleShot(0, this, reshow);
+        return;
+    }
+    reshowBar_ = reshow;
+    handle->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (reshowBar_ && watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        QTimer::singleShot(0, this, std::exchange(reshowBar_, nullptr));
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void MainWindow::dockBar(Qt::DockWidgetArea area) {
     addDockWidget(area, bar_);
-    bar_->arrangeFor(area);
+    bar_->arrangeFor(area, dockRoom());
 }
 
 void MainWindow::definePictureDialog() {
@@ -130,7 +184,10 @@ void MainWindow::showMaximized(std::function<void()> onOpen) {
     // Where no window manager maximises (a bare X server), the window still covers the screen.
     if (const QScreen* s = QGuiApplication::primaryScreen()) setGeometry(s->availableGeometry());
     QMainWindow::showMaximized();
-    if (bar_ && bar_->isFloating()) bar_->move(mapToGlobal(QPoint(16, 16)));
+    if (bar_ && bar_->isFloating()) {
+        bar_->move(mapToGlobal(QPoint(16, 16)));
+        showBarAgainOnceOnScreen();
+    }
     if (onOpen) guarded(onOpen);
 }
 

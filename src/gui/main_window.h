@@ -59,11 +59,15 @@ class MainWindow : public QMainWindow, public launcher::MainWindowPort {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     // Runs `action`; an exception is kept for runEventLoop and ends the loop.
     void guarded(const std::function<void()>& action);
     void dockBar(Qt::DockWidgetArea area);
+    void showBarAgainOnceOnScreen();
+    QSize dockRoom() const;
 
     QIcon icon_;
     bool hasBrush_ = false;
@@ -75,6 +79,7 @@ class MainWindow : public QMainWindow, public launcher::MainWindowPort {
     bool closed_ = false;
     std::exception_ptr pending_;
     std::function<void()> dateTimeSettings_;
+    std::function<void()> reshowBar_;  // waiting for this window's first exposure
 };
 
 }  // namespace gui

@@ -1,12 +1,21 @@
 #include "qt_ui.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextDocument>
+#include <algorithm>
+#include <cmath>
 
 #include "alert_box.h"
 #include "button_menu_dialog.h"
+#include "caption_frame.h"
 #include "dialog_look.h"
 #include "dlg_get_dialog.h"
 #include "error_dialog.h"
@@ -54,6 +63,31 @@ class ArrowWhileBusy {
     bool on_;
 };
 
+// A box as wide as its title needs beside the window manager's buttons, and so wide that no
+// line of its text (a path, an address) is broken as long as the line fits the screen: only a
+// line wider than that wraps, as the box wraps long texts.
+void fitBox(QMessageBox& box) {
+    const QScreen* screen =
+        box.parentWidget() ? box.parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        // The widest line as the label lays it out (line ends CR LF included).
+        QTextDocument laidOut;
+        laidOut.setDefaultFont(label->font());
+        laidOut.setDocumentMargin(0);
+        laidOut.setPlainText(box.text());
+        const int widest = int(std::ceil(laidOut.idealWidth()));
+        // The box grows no wider than the screen (less a margin on a large one); its icon and
+        // margins take about a hundred pixels beside the text.
+        const int widestBox = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+        if (widest <= widestBox - 100) label->setMinimumWidth(widest + 1);
+    }
+    if (auto* buttons = box.findChild<QDialogButtonBox*>()) {
+        const QMargins m = box.layout() ? box.layout()->contentsMargins() : QMargins();
+        buttons->setMinimumWidth(captionWidth(box.windowTitle()) - m.left() - m.right());
+    }
+}
+
 // Shows a modal dialog centred on the screen and waits until it closes.
 int execCentred(QDialog& dialog) {
     dialog.adjustSize();
@@ -83,6 +117,7 @@ void QtUi::message(rt::BoxKind kind, const std::string& text, const std::string&
     box.setTextFormat(Qt::PlainText);
     nameWidget(&box, QStringLiteral("messageBox"), q(title));
     box.button(QMessageBox::Ok)->setObjectName(QStringLiteral("ok"));
+    fitBox(box);
     box.exec();
 }
 
@@ -96,12 +131,14 @@ bool QtUi::yesNo(const std::string& text, const std::string& title, bool default
     box.button(QMessageBox::No)->setObjectName(QStringLiteral("no"));
     box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
+    fitBox(box);
     return box.exec() == QMessageBox::Yes;
 }
 
 void QtUi::waitWindow(const std::string& text, const std::string& title,
                       const std::function<void()>& action) {
     WaitWindow window(q(text), q(title), owner_);
+    CaptionFrame::attach(&window);
     window.run(action);
 }
 
@@ -129,6 +166,7 @@ std::string QtUi::chooseOpenFile(const std::string& title, const std::string& fi
 
 void QtUi::periodo(rt::Date& initial, rt::Date& final) {
     PeriodoDialog dialog(initial, final, owner_);
+    CaptionFrame::attach(&dialog);
     centreOnScreen(&dialog);
     dialog.exec();
     initial = dialog.initial();
@@ -155,6 +193,7 @@ int QtUi::buttonMenu(const std::vector<std::string>& items, const std::string& t
     QStringList list;
     for (const auto& item : items) list << q(item);
     ButtonMenuDialog dialog(list, q(title), width, owner_);
+    CaptionFrame::attach(&dialog);
     centreOnScreen(&dialog);
     dialog.exec();
     return dialog.choice();
@@ -169,6 +208,7 @@ int QtUi::payWinDos() {
 
 int QtUi::menuTransBoff() {
     MenuTransBoffDialog dialog(owner_);
+    CaptionFrame::attach(&dialog);
     centreOnScreen(&dialog);
     dialog.exec();
     return dialog.choice();
@@ -176,6 +216,7 @@ int QtUi::menuTransBoff() {
 
 void QtUi::tipoMidia(int& unit) {
     TipoMidiaDialog dialog(unit, owner_);
+    CaptionFrame::attach(&dialog);
     centreOnScreen(&dialog);
     dialog.exec();
     unit = dialog.unit();

@@ -1,6 +1,7 @@
 #pragma once
 // The Qt implementation of the Ui seam: message boxes, questions, wait windows, choosers and
-// every dialog of the system, owned by the main window once it exists.
+// every dialog of the system, owned by the main window once it exists. The windows without a
+// system menu get their own caption (CaptionFrame); the boxes are as wide as their titles need.
 #include <QPointer>
 #include <QWidget>
 

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QRadioButton>
 
 #include "dialog_look.h"
@@ -48,6 +49,7 @@ TipoMidiaDialog::TipoMidiaDialog(int unit, QWidget* parent)
     });
 
     auto* ok = new EnterButton(QString(), this);
+    ok_ = ok;
     QRect okRect = du::rect(42, 90, 39, 14);
     ok->setGeometry(okRect);
     ok->setIcon(QIcon(okPicture(QSize(okRect.width() - 8, okRect.height() - 6))));
@@ -57,6 +59,17 @@ TipoMidiaDialog::TipoMidiaDialog(int unit, QWidget* parent)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     // The selected radio button has the focus; with none selected, the first one.
     (group->button(unit_) ? group->button(unit_) : group->button(1))->setFocus();
+}
+
+void TipoMidiaDialog::keyPressEvent(QKeyEvent* event) {
+    // A radio button leaves Enter to its dialog, and OK is not a default button (Enter
+    // elsewhere presses nothing): on the radio buttons, Enter confirms the choice.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        qobject_cast<QRadioButton*>(focusWidget())) {
+        ok_->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 }  // namespace gui

@@ -1,8 +1,10 @@
 #pragma once
 // The wait window: a small modal window with a title and a centred one-line text, centred on
-// the screen. run() shows it, lets it paint, runs the action on this thread and closes it when
-// the action ends; an exception from the action goes on after the window has closed. Windows
-// keep painting while the action calls Ui::processEvents (the program waits do).
+// the screen; a text too long for a line of the screen is broken into lines (a path longer than
+// a line shortened in its middle), so the window stays within the screen. run() shows it, lets
+// it paint, runs the action on this thread and closes it when the action ends; an exception
+// from the action goes on after the window has closed. Windows keep painting while the action
+// calls Ui::processEvents (the program waits do).
 #include <QDialog>
 #include <functional>
 

@@ -150,6 +150,37 @@ TEST_F(MainWindowTest, TwelveButtonsFloatInTwoColumnsAndDockAgain) {
     b.window.close();
 }
 
+// Docked, the bar never makes the window grow: the buttons that do not fit one column (one row)
+// go into the next, and the window keeps its (maximised) size.
+TEST_F(MainWindowTest, DockedBarWrapsInsteadOfGrowingTheWindow) {
+    Built b(20);
+    b.window.showMaximized([] {});
+    QApplication::processEvents();
+    const QSize size = b.window.size();
+    gui::ButtonBar* bar = b.window.buttonBar();
+    std::unique_ptr<QMenu> menu(bar->makeDockMenu(nullptr));
+    for (const char* edge : {"dockLeft", "dockTop", "dockRight", "dockBottom"}) {
+        SCOPED_TRACE(edge);
+        for (QAction* a : menu->actions())
+            if (a->objectName() == edge) a->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(b.window.size(), size);
+        EXPECT_GE(bar->columns(), 2);
+        const QRect inside = b.window.rect();
+        for (const QToolButton* button : bar->buttons())
+            EXPECT_TRUE(
+                inside.contains(QRect(button->mapTo(&b.window, QPoint(0, 0)), button->size())))
+                << button->objectName().toStdString();
+        // Still in creation order: down the first column, or along the first row.
+        const auto buttons = bar->buttons();
+        if (std::string(edge) == "dockLeft" || std::string(edge) == "dockRight")
+            EXPECT_EQ(buttons[1]->x(), buttons[0]->x());
+        else
+            EXPECT_EQ(buttons[1]->y(), buttons[0]->y());
+    }
+    b.window.close();
+}
+
 TEST_F(MainWindowTest, FloatingBarDockedByItsOwnTitleButtonIsLaidOutForItsEdge) {
     Built b(12);
     b.window.showMaximized([] {});

@@ -10,7 +10,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QWindow>
 #include <stdexcept>
 
@@ -160,6 +162,74 @@ TEST(QtUi, WaitWindowIsShownWhileTheActionRunsAndClosesAfterIt) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // closed before the error went on
 }
 
+// A backup into a deep folder: the wait window stays within the screen, its text broken at
+// blanks, and a path longer than a whole line shortened in its middle (drive and file name in
+// view); screen readers still get the whole text.
+TEST(QtUi, WaitWindowStaysWithinTheScreenForALongPath) {
+    const QString deep =
+        QStringLiteral("C:\\") + QString(QStringLiteral("pasta-de-copias\\")).repeated(12);
+    const QString cases[] = {
+        QStringLiteral("Copiando arquivo .\\BIL\\CADCLI.DBF para ") + deep +
+            QStringLiteral("BACKUPVD\\BIL\\CADCLI.DBF"),
+        QStringLiteral("Copiando arquivo .\\BIL\\CADCLI.DBF para C:\\Meus documentos\\") +
+            QString(QStringLiteral("Copias do sistema ")).repeated(8) +
+            QStringLiteral("\\BACKUPVD\\BIL\\CADCLI.DBF"),
+    };
+    for (const QString& text : cases) {
+        SCOPED_TRACE(text.toStdString());
+        gui::QtUi ui;
+        QRect frame, screen;
+        QString shown, spoken;
+        ui.waitWindow(text.toStdString(), "Aguarde", [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            ASSERT_NE(w, nullptr);
+            frame = w->frameGeometry();
+            screen = w->screen()->availableGeometry();
+            shown = child<QLabel>(w, "waitText")->text();
+            spoken = child<QLabel>(w, "waitText")->accessibleName();
+        });
+        EXPECT_TRUE(screen.contains(frame))
+            << frame.width() << " px on a screen of " << screen.width();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Copiando arquivo .\\BIL\\CADCLI.DBF")));
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("\\BIL\\CADCLI.DBF")));
+        EXPECT_GT(shown.count(QLatin1Char('\n')), 0) << "one line";
+        EXPECT_EQ(spoken, text);
+    }
+}
+
+// The client export's end box lists full paths, one per line: none is broken (not at a hyphen
+// either) while it fits the screen.
+TEST(QtUi, MessageBoxKeepsEachPathWholeOnItsLine) {
+    const QString folder =
+        QStringLiteral("C:\\sistema-vordana\\escritorio-central-de-contabilidade\\TXT\\");
+    QStringList paths;
+    for (const char* f : {"PAGAR_20140301_20140331.TXT", "RECEBER_20140301_20140331.TXT",
+                          "FORNECEDORES.TXT", "CLIENTES.TXT", "TRANSPORTADORAS.TXT"})
+        paths << folder + QString::fromLatin1(f);
+    const QString text = QStringLiteral("Foram gerados os arquivos: \r\n\r\n") +
+                         paths.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    gui::QtUi ui;
+    int lines = 0, width = 0;
+    whenModal([&](QWidget* w) {
+        auto* label = w->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        width = label->contentsRect().width();
+        // The lines each paragraph takes at the label's width.
+        for (const QString& paragraph : label->text().split(QLatin1Char('\n'))) {
+            QTextLayout layout(paragraph, label->font());
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                ++lines;
+            }
+            layout.endLayout();
+        }
+        QTest::keyClick(w, Qt::Key_Return);
+    });
+    ui.msgInfo(text.toStdString(), "Atenção");
+    EXPECT_EQ(lines, 2 + 5 + 1) << "a path broken at " << width << " px";
+}
+
 TEST(QtUi, ErrorDialogOffersOnlyWhatTheErrorAllows) {
     struct Case {
         bool retry, deflt;
@@ -228,26 +298,31 @@ TEST(QtUi, ErrorDialogOpensItsReportAndStays) {
 }
 
 TEST(QtUi, TipoMidiaKeepsTheLastSelectionAlsoOnEsc) {
+    enum class Close { Esc, EnterOnOk, EnterOnRadio };
     struct Case {
         int unit;
         const char* radio;  // clicked, or none
-        Qt::Key close;
+        Close close;
         int expected;
     };
-    const Case cases[] = {{0, nullptr, Qt::Key_Escape, 1},  // 0 starts as the diskette
-                          {3, nullptr, Qt::Key_Escape, 3},
-                          {1, "radio102", Qt::Key_Escape, 2},
-                          {2, "radio104", Qt::Key_Return, 4},
+    const Case cases[] = {{0, nullptr, Close::Esc, 1},  // 0 starts as the diskette
+                          {3, nullptr, Close::Esc, 3},
+                          {1, "radio102", Close::Esc, 2},
+                          {2, "radio104", Close::EnterOnOk, 4},
+                          // Enter on the selected radio button presses OK.
+                          {1, "radio103", Close::EnterOnRadio, 3},
+                          {4, nullptr, Close::EnterOnRadio, 4},
                           // A stored unit of no radio button's position selects none and stays,
                           // so the transfer asks no letter; a selection still sets it.
-                          {5, nullptr, Qt::Key_Escape, 5},
-                          {-1, nullptr, Qt::Key_Return, -1},
-                          {7, "radio103", Qt::Key_Escape, 3}};
+                          {5, nullptr, Close::Esc, 5},
+                          {-1, nullptr, Close::EnterOnOk, -1},
+                          {7, "radio103", Close::Esc, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
         gui::QtUi ui;
         QString title, label;
         int checkedAtStart = 0;
+        bool accepted = false;
         whenModal([&](QWidget* w) {
             title = w->windowTitle();
             label = child<QRadioButton>(w, "radio101")->text();
@@ -256,13 +331,21 @@ TEST(QtUi, TipoMidiaKeepsTheLastSelectionAlsoOnEsc) {
                 if (child<QRadioButton>(w, name.c_str())->isChecked()) checkedAtStart = unit;
             }
             if (c.radio) QTest::mouseClick(child<QRadioButton>(w, c.radio), Qt::LeftButton);
-            if (c.close == Qt::Key_Return) {
-                auto* ok = child<QPushButton>(w, "button210");
-                ok->setFocus();
-                QTest::keyClick(ok, Qt::Key_Return);
-            } else {
+            if (c.close == Close::Esc) {
                 QTest::keyClick(w, Qt::Key_Escape);
+                return;
             }
+            QWidget* target = nullptr;
+            if (c.close == Close::EnterOnOk) {
+                target = child<QPushButton>(w, "button210");
+                target->setFocus();
+            } else {
+                target = w->focusWidget();
+                ASSERT_TRUE(qobject_cast<QRadioButton*>(target));
+            }
+            QTest::keyClick(target, Qt::Key_Return);
+            accepted = !w->isVisible() && static_cast<QDialog*>(w)->result() == QDialog::Accepted;
+            if (w->isVisible()) QTest::keyClick(w, Qt::Key_Escape);  // Enter did nothing
         });
         int unit = c.unit;
         ui.tipoMidia(unit);
@@ -270,6 +353,9 @@ TEST(QtUi, TipoMidiaKeepsTheLastSelectionAlsoOnEsc) {
         EXPECT_EQ(checkedAtStart, c.unit == 0 ? 1 : (c.unit >= 1 && c.unit <= 4 ? c.unit : 0));
         EXPECT_EQ(title, QStringLiteral("Unidade de Armazenamento"));
         EXPECT_EQ(label, QStringLiteral("Disquete (A:\\)"));
+        if (c.close != Close::Esc) {
+            EXPECT_TRUE(accepted) << "Enter did not press OK";
+        }
     }
 }
 

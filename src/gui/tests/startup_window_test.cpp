@@ -2,21 +2,17 @@
 // shown maximised with the installation's buttons, a module button starting its program in its
 // data directory, the exit button ending the loop, and the program's end unwinding out of it.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
-#include <fstream>
-#include <thread>
 
 #include "gui/button_bar.h"
 #include "gui/main_window.h"
 #include "launcher/startup.h"
-#include "platform/context/context.h"
-#include "platform/os/drive_table.h"
 #include "support/fake_ui.h"
+#include "temp_installation.h"
 
 namespace {
 
@@ -29,59 +25,7 @@ void ensureApp() {
     if (!QApplication::instance()) new QApplication(argc, argv);
 }
 
-// A temporary installation the process stands in, with module programs that log their start.
-class Installation {
-  public:
-    Installation() {
-        std::string tmpl = (fs::temp_directory_path() / "launcher-window-XXXXXX").string();
-        base_ = fs::canonical(mkdtemp(tmpl.data()));
-        dir_ = base_ / "inst";
-        fs::create_directories(dir_);
-        fs::create_directories(base_ / "c");
-        previous_ = fs::current_path();
-        fs::current_path(dir_);
-        config_ = rt::Config::parse("[drives]\nC=" + (base_ / "c").string() + "\n");
-        os_ = std::make_unique<os::System>(os::DriveTable::fromConfig(config_), netErr_);
-        os_->setLauncherDir(base_.string());
-        db_ = std::make_unique<dbf::WorkAreas>(*os_, errors_, netErr_);
-        for (const char* tool : {"AMMYY.EXE", "SHOWMYPC.EXE", "TEAMVIEW.EXE"}) touch(tool);
-    }
-    ~Installation() {
-        db_->closeAll();
-        std::error_code ec;
-        fs::current_path(previous_, ec);
-        fs::remove_all(base_, ec);
-    }
-    void touch(const std::string& name) const { std::ofstream(dir_ / name) << "x"; }
-    void program(const std::string& name) const {
-        std::ofstream(dir_ / name) << "#!/bin/sh\necho \"$(basename \"$0\")|$(pwd -P)\" >> '"
-                                   << (base_ / "log").string() << "'\n";
-        fs::permissions(dir_ / name, fs::perms::owner_all);
-    }
-    std::string waitForLog() const {
-        for (int i = 0; i < 500; ++i) {
-            std::ifstream in(base_ / "log");
-            std::string line;
-            if (std::getline(in, line)) return line;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return "";
-    }
-    Context context(rt::Ui& ui) {
-        return Context{ui, errors_, vars_, netErr_, *os_, *db_, config_};
-    }
-    const fs::path& dir() const { return dir_; }
-    testing_support::FakeUi ui;
-
-  private:
-    fs::path base_, dir_, previous_;
-    rt::Config config_;
-    rt::NetworkError netErr_;
-    rt::ErrorHandler errors_{ui};
-    rt::MemVars vars_;
-    std::unique_ptr<os::System> os_;
-    std::unique_ptr<dbf::WorkAreas> db_;
-};
+using Installation = gui_test::TempInstallation;
 
 class StartupWindowTest : public ::testing::Test {
   protected:
