@@ -73,8 +73,8 @@ void BM_LowerBound(benchmark::State& state) {
     record(state, "lower_bound", total);
 }
 
-void BM_Seek(benchmark::State& state) {
-    dbf::Table* t = engine->db().use(tablePath, "SRC");
+void BM_Seek(benchmark::State& state, bool exclusive) {
+    dbf::Table* t = engine->db().use(tablePath, "SRC", exclusive);
     t->setOrder(1);
     double total = 0;
     size_t found = 0;
@@ -86,7 +86,7 @@ void BM_Seek(benchmark::State& state) {
     engine->db().closeAll();
     if (found != probes.size() * size_t(state.iterations()))
         state.SkipWithError("a seek found nothing");
-    record(state, "seeks", total);
+    record(state, exclusive ? "exclusive seeks" : "seeks", total);
 }
 
 void BM_SortKeys(benchmark::State& state) {
@@ -147,7 +147,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("sequential_read", BM_SequentialRead)->Unit(ms)->Iterations(5);
     benchmark::RegisterBenchmark("walk_index_order", BM_WalkIndexOrder)->Unit(ms)->Iterations(5);
     benchmark::RegisterBenchmark("lower_bound_100k", BM_LowerBound)->Unit(ms)->Iterations(5);
-    benchmark::RegisterBenchmark("seek_100k", BM_Seek)->Unit(ms)->Iterations(5);
+    benchmark::RegisterBenchmark("seek_100k", BM_Seek, false)->Unit(ms)->Iterations(5);
+    benchmark::RegisterBenchmark("seek_100k_exclusive", BM_Seek, true)->Unit(ms)->Iterations(5);
     benchmark::RegisterBenchmark("sort_keys", BM_SortKeys)->Unit(ms)->Iterations(3);
     benchmark::RegisterBenchmark("index_on_nome", BM_IndexOnNome)->Unit(ms)->Iterations(3);
     benchmark::Initialize(&argc, argv);
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
     bench::printRatio("walk in index order / sequential read", "walk in index order",
                       "sequential read", 3);
     bench::printRatio("100,000 seeks / std::lower_bound", "seeks", "lower_bound", 10);
+    bench::printRatio("exclusive seeks / shared seeks", "exclusive seeks", "seeks", 3);
     bench::printRatio("index on NOME / std::sort", "index on NOME", "std::sort", 3);
     engine.reset();
     return 0;

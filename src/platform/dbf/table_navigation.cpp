@@ -599,7 +599,20 @@ void TableImpl::createIndex(const std::string& hostPath, const IndexSpec& spec) 
         errors_.raise(e);
         return;
     }
-    // An index file of that name already open on this table is replaced, not kept beside it.
+    // An index file of that name already open on this table stays open until the new one is in
+    // its place: a build that fails leaves it whole, on the disk and in use.
+    for (auto& idx : indexes_)
+        if (idx.hostPath == hostPath) idx.file->flush();
+    const int savedOrder = order_;
+    order_ = 0;
+    // Deleted records are indexed too, as FoxPro does: they stay hidden by the walks.
+    KeyBuffer keys = gatherKeys(spec, tag);
+    order_ = savedOrder;
+    std::unique_ptr<IndexFile> file = buildCdx(hostPath, tag, std::move(keys), errors_);
+    if (!file) {
+        goTop();
+        return;
+    }
     for (size_t i = 0; i < indexes_.size(); ++i) {
         if (indexes_[i].hostPath != hostPath) continue;
         int first = 1;
@@ -611,22 +624,6 @@ void TableImpl::createIndex(const std::string& hostPath, const IndexSpec& spec) 
             order_ -= n;
         indexes_.erase(indexes_.begin() + long(i));
         break;
-    }
-    std::vector<KeyEntry> entries;
-    entries.reserve(store_->recCount());
-    const int savedOrder = order_;
-    order_ = 0;
-    // Deleted records are indexed too, as FoxPro does: they stay hidden by the walks.
-    for (uint32_t r = 1; r <= store_->recCount(); ++r) {
-        load(r);
-        if (spec.forCondition && !spec.forCondition(*owner_)) continue;
-        entries.push_back({storedKey(spec.key(*owner_), tag.keyType, tag.keyLength), r});
-    }
-    order_ = savedOrder;
-    std::unique_ptr<IndexFile> file = buildCdx(hostPath, tag, std::move(entries), errors_);
-    if (!file) {
-        goTop();
-        return;
     }
     OpenIndex idx;
     idx.hostPath = hostPath;

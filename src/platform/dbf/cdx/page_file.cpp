@@ -45,8 +45,10 @@ const uint8_t* PageFile::page(uint32_t offset) {
     // A page right after the last run read brings the pages after it in the same read: the
     // leaves of a tree written in key order lie one after the other, so that a walk makes one
     // system call per run of them. Any other page comes alone: seeks land anywhere, and a run
-    // for each of them would fill the cache with pages no one asked for.
-    const uint64_t ahead = offset == nextInRun_ ? kReadAhead : kPageSize;
+    // for each of them would fill the cache with pages no one asked for; unless the whole file
+    // fits in a share of the cache, when seeks spread over it end up asking for every page.
+    const bool small = size_ <= kCacheLimit / 4 * kPageSize;
+    const uint64_t ahead = offset == nextInRun_ || small ? kReadAhead : kPageSize;
     const size_t want = size_t(std::min<uint64_t>(ahead, size_ - offset) / kPageSize);
     if (cache_.size() + want > kCacheLimit) trim();
     ahead_.resize(want * kPageSize);
@@ -85,7 +87,7 @@ uint32_t PageFile::allocate() {
         return offset;
     }
     uint64_t end = (size_ + kPageSize - 1) / kPageSize * kPageSize;
-    if (end + kPageSize > 0xFFFFFE00u)
+    if (end + kPageSize > kMaxFileSize)
         throw CdxError(rt::gencode::kWrite, kSubWrite, "index file full");
     std::array<uint8_t, kPageSize> zero{};
     write(uint32_t(end), zero.data());

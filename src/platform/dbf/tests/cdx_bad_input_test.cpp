@@ -18,17 +18,6 @@ std::string readAll(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-uint32_t get32(const std::string& s, size_t at) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | uint8_t(s[at + size_t(i)]);
-    return v;
-}
-uint32_t get32be(const std::string& s, size_t at) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v = (v << 8) | uint8_t(s[at + size_t(i)]);
-    return v;
-}
-
 // A three-level tree made by the engine: 40-byte keys give ten entries per interior page.
 std::string healthyFile(const TempDir& dir) {
     RecordingErrors errors;
