@@ -98,6 +98,7 @@ void CdxTag::seekLeaf(const SearchTarget& target) {
     const uint32_t page = leafFor(target);
     const uint8_t* p = file_.page(page);
     partial_ = false;
+    walkFresh_ = true;
     cur_.page = page;
     cur_.attributes = NodeCodec::attributesOf(p);
     cur_.left = int32_t(le32(p + kNodeLeft));
@@ -190,7 +191,20 @@ void CdxTag::edge(bool leftmost) {
     }
     partial_ = false;
     load(page, cur_);
+    walkFresh_ = true;
     pos_ = leftmost ? 0 : long(cur_.count()) - 1;
+}
+
+void CdxTag::enterLeaf(uint32_t page, bool forward) {
+    if (walkFresh_ || forward != walkForward_) {
+        // A walk starts, or turns, at the leaf it stands on.
+        if (walked_.size() > 1024) walked_ = {};  // clear() would sweep every bucket
+        walked_.clear();
+        walked_.insert(cur_.page);
+        walkFresh_ = false;
+        walkForward_ = forward;
+    }
+    if (!walked_.insert(page).second) throw CdxError::corrupt("leaf pages chained in a loop");
 }
 
 bool CdxTag::settleForward() {
@@ -198,8 +212,7 @@ bool CdxTag::settleForward() {
     while (pos_ >= long(cur_.count())) {
         if (cur_.right == kNone) return false;
         const uint32_t next = uint32_t(cur_.right);
-        if (next == cur_.page || ++steps_ > file_.pageCount() + 2)
-            throw CdxError::corrupt("leaf pages chained in a loop");
+        enterLeaf(next, true);
         load(next, cur_);
         if (!cur_.leaf()) throw CdxError::corrupt("sibling of a leaf page is not a leaf");
         pos_ = 0;
@@ -226,8 +239,7 @@ bool CdxTag::step(bool forward) {
                 break;
             }
             const uint32_t prev = uint32_t(cur_.left);
-            if (prev == cur_.page || ++steps_ > file_.pageCount() + 2)
-                throw CdxError::corrupt("leaf pages chained in a loop");
+            enterLeaf(prev, false);
             load(prev, cur_);
             if (!cur_.leaf()) throw CdxError::corrupt("sibling of a leaf page is not a leaf");
             pos_ = long(cur_.count()) - 1;
@@ -243,7 +255,6 @@ bool CdxTag::step(bool forward) {
 bool CdxTag::first() {
     return guarded("first", [&] {
         commitPending();
-        steps_ = 0;
         end_ = true;
         const bool asc = !info_.descending;
         edge(asc);
@@ -257,7 +268,6 @@ bool CdxTag::first() {
 bool CdxTag::last() {
     return guarded("last", [&] {
         commitPending();
-        steps_ = 0;
         end_ = true;
         const bool asc = !info_.descending;
         edge(!asc);
@@ -291,7 +301,6 @@ bool CdxTag::physicalSeek(std::string_view prefix, bool after) {
 bool CdxTag::seek(std::string_view key) {
     return guarded("seek", [&] {
         commitPending();
-        steps_ = 0;
         const std::string prefix(key.substr(0, size_t(kl_)));
         if (!info_.descending) {
             physicalSeek(prefix, false);
@@ -312,7 +321,6 @@ bool CdxTag::seek(std::string_view key) {
 bool CdxTag::find(std::string_view key, uint32_t recno) {
     return guarded("find", [&] {
         commitPending();
-        steps_ = 0;
         const std::string k = normalized(key);
         seekLeaf({k, SearchTarget::Tie::Recno, recno});
         end_ = !settleForward();

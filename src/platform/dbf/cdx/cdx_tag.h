@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "cdx_error.h"
@@ -96,6 +97,8 @@ class CdxTag : public IndexOrder {
     void edge(bool leftmost);
     bool step(bool forward);  // moves one entry physically; false (position kept) at an end
     bool settleForward();     // from pos_ (maybe past a leaf's end) to the next real entry
+    // Before the walk moves onto the leaf at `page`: CdxError when it has been there already.
+    void enterLeaf(uint32_t page, bool forward);
     bool physicalSeek(std::string_view prefix, bool after);
     void rememberPosition(std::string& key, uint32_t& recno, bool& had) const;
     void restorePosition(const std::string& key, uint32_t recno, bool had);
@@ -127,7 +130,12 @@ class CdxTag : public IndexOrder {
     std::string partialKey_;
     uint32_t partialRecno_ = 0;
     uint64_t partialVersion_ = 0;
-    uint64_t steps_ = 0;
+    // The leaves a walk has stood on since its last jump (walkFresh_ until it leaves the first
+    // one), in its direction: a leaf met again is a chain that loops, told before any of its
+    // entries comes a second time. A walk that turns starts again from where it stands.
+    std::unordered_set<uint32_t> walked_;
+    bool walkFresh_ = true;
+    bool walkForward_ = true;
     std::vector<KeyEntry> pending_;
 };
 
