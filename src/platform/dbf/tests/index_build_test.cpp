@@ -159,7 +159,7 @@ TEST_F(IndexBuild, AFailedWriteLeavesTheOldIndexWholeAndInUse) {
     });
     EXPECT_EQ(status, 0);
 
-    EXPECT_EQ(readFile(cdx), before);
+    EXPECT_TRUE(readFile(cdx) == before) << "the old index is not as it was";
     for (const auto& f : fs::directory_iterator(root_))
         EXPECT_EQ(f.path().filename().string().find(".tmp"), std::string::npos) << f.path();
     dbf::Table* again = db_->use("C:\\ITENS.DBF", "ITE", true);
