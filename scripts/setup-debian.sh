@@ -11,5 +11,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-liberation fonts-dejavu-core \
   libcurl4-openssl-dev libzip-dev libsodium-dev \
   arj zip unzip python3 python3-dbf python3-dbfread libdbd-xbase-perl \
-  python3-aiosmtpd openssl \
+  python3-aiosmtpd openssl locales \
   clang libclang-rt-dev xvfb xauth >/dev/null
+# A workstation locale with a decimal comma, for the tests that keys and numbers do not follow it.
+$SUDO localedef -i pt_BR -c -f UTF-8 pt_BR.UTF-8
