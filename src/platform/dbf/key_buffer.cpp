@@ -1,10 +1,36 @@
 #include "key_buffer.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <utility>
 
 namespace dbf {
+
+namespace {
+
+constexpr size_t kHugePage = size_t(2) << 20;
+
+// A buffer of a million keys is tens of megabytes, first touched as it is filled: in huge pages
+// where the system offers them, it takes a few page faults instead of thousands.
+uint8_t* allocate(size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    if (bytes >= kHugePage) {
+        void* p = nullptr;
+        const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        if (::posix_memalign(&p, kHugePage, rounded) != 0) throw std::bad_alloc();
+        ::madvise(p, rounded, MADV_HUGEPAGE);
+        return static_cast<uint8_t*>(p);
+    }
+#endif
+    void* p = std::malloc(bytes);
+    if (!p) throw std::bad_alloc();
+    return static_cast<uint8_t*>(p);
+}
+
+}  // namespace
 
 KeyBuffer::KeyBuffer(int keyLength, char fill, size_t capacity)
     : keyLength_(keyLength),
@@ -12,8 +38,7 @@ KeyBuffer::KeyBuffer(int keyLength, char fill, size_t capacity)
       stride_((size_t(keyLength) + 4 + 7) / 8 * 8),
       capacity_(capacity > 0 ? capacity : 1) {
     // One stride of slack: readers of a record may load whole 8-byte words past its key.
-    data_ = static_cast<uint8_t*>(std::malloc((capacity_ + 1) * stride_));
-    if (!data_) throw std::bad_alloc();
+    data_ = allocate((capacity_ + 1) * stride_);
 }
 
 KeyBuffer::~KeyBuffer() {
@@ -52,8 +77,9 @@ void KeyBuffer::release() {
 
 void KeyBuffer::grow() {
     const size_t capacity = capacity_ * 2;
-    auto* more = static_cast<uint8_t*>(std::realloc(data_, (capacity + 1) * stride_));
-    if (!more) throw std::bad_alloc();
+    uint8_t* more = allocate((capacity + 1) * stride_);
+    std::memcpy(more, data_, count_ * stride_);
+    std::free(data_);
     data_ = more;
     capacity_ = capacity;
 }

@@ -48,7 +48,7 @@ class RecordSort {
     void run(Record* a, size_t n, size_t depth) {
         for (;;) {
             if (n <= kSmallRun || depth >= width_) {
-                if (depth < width_) insertion(a, n, depth);
+                if (depth < width_) insertion(a, n);
                 return;
             }
             // One array per depth: the runs below this one use deeper ones only.
@@ -115,16 +115,29 @@ class RecordSort {
         return limit;
     }
 
-    void insertion(Record* a, size_t n, size_t depth) const {
-        const size_t len = width_ - depth;
+    // Records of a run share their bytes before `depth`, so whole records compare as their
+    // bytes from there do: word by word, each read as a big-endian number (the padding after
+    // the record number is zeros in every record).
+    static bool less(const Record& a, const Record& b) {
+        for (size_t i = 0; i < S / 8; ++i) {
+            if (a.words[i] == b.words[i]) continue;
+            if constexpr (std::endian::native == std::endian::little)
+                return __builtin_bswap64(a.words[i]) < __builtin_bswap64(b.words[i]);
+            else
+                return a.words[i] < b.words[i];
+        }
+        return false;
+    }
+
+    static void insertion(Record* a, size_t n) {
         for (size_t i = 1; i < n; ++i) {
-            if (std::memcmp(bytes(a + i - 1) + depth, bytes(a + i) + depth, len) <= 0) continue;
+            if (!less(a[i], a[i - 1])) continue;
             const Record held = a[i];
             size_t j = i;
             do {
                 a[j] = a[j - 1];
                 --j;
-            } while (j > 0 && std::memcmp(bytes(a + j - 1) + depth, bytes(&held) + depth, len) > 0);
+            } while (j > 0 && less(held, a[j - 1]));
             a[j] = held;
         }
     }
