@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -33,55 +34,38 @@ uint8_t* allocate(size_t bytes) {
 }  // namespace
 
 KeyBuffer::KeyBuffer(int keyLength, char fill, size_t capacity)
-    : keyLength_(keyLength),
-      fill_(fill),
-      stride_((size_t(keyLength) + 4 + 7) / 8 * 8),
-      capacity_(capacity > 0 ? capacity : 1) {
-    // One stride of slack: readers of a record may load whole 8-byte words past its key.
-    data_ = allocate((capacity_ + 1) * stride_);
+    : keyLength_(keyLength), fill_(fill), stride_((size_t(keyLength) + 4 + 7) / 8 * 8) {
+    reserve(capacity > 0 ? capacity : 1);
 }
 
 KeyBuffer::~KeyBuffer() {
-    release();
+    std::free(data_);
 }
 
 KeyBuffer::KeyBuffer(KeyBuffer&& other) noexcept
     : keyLength_(other.keyLength_),
       fill_(other.fill_),
       stride_(other.stride_),
-      capacity_(other.capacity_),
-      count_(other.count_),
+      capacity_(std::exchange(other.capacity_, 0)),
+      scratchRecords_(std::exchange(other.scratchRecords_, 0)),
+      count_(std::exchange(other.count_, 0)),
       maxRecno_(other.maxRecno_),
-      data_(std::exchange(other.data_, nullptr)) {
-    other.count_ = other.capacity_ = 0;
-}
+      data_(std::exchange(other.data_, nullptr)) {}
 
-KeyBuffer& KeyBuffer::operator=(KeyBuffer&& other) noexcept {
-    if (this != &other) {
-        release();
-        keyLength_ = other.keyLength_;
-        fill_ = other.fill_;
-        stride_ = other.stride_;
-        capacity_ = std::exchange(other.capacity_, 0);
-        count_ = std::exchange(other.count_, 0);
-        maxRecno_ = other.maxRecno_;
-        data_ = std::exchange(other.data_, nullptr);
-    }
-    return *this;
-}
-
-void KeyBuffer::release() {
-    std::free(data_);
-    data_ = nullptr;
-}
-
-void KeyBuffer::grow() {
-    const size_t capacity = capacity_ * 2;
-    uint8_t* more = allocate((capacity + 1) * stride_);
-    std::memcpy(more, data_, count_ * stride_);
+void KeyBuffer::reserve(size_t capacity) {
+    // One stride of slack after the keys: readers of a record may load whole 8-byte words past
+    // its key. Then the scratch room.
+    const size_t scratch = std::min(capacity, kScratchBytes / stride_);
+    uint8_t* more = allocate((capacity + 1 + scratch) * stride_);
+    if (data_) std::memcpy(more, data_, count_ * stride_);
     std::free(data_);
     data_ = more;
     capacity_ = capacity;
+    scratchRecords_ = scratch;
+}
+
+void KeyBuffer::grow() {
+    reserve(capacity_ * 2);
 }
 
 }  // namespace dbf

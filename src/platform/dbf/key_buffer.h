@@ -4,7 +4,8 @@
 // or cut), the record number big-endian, and zeros up to a multiple of 8 bytes. The unsigned
 // byte order of the records is then the order of the tag (key, then record number), so the
 // entries are sorted where they lie, and a build that fills them record by record makes no
-// allocation per record.
+// allocation per record. After the entries the buffer holds a scratch room of a few megabytes at
+// most, for the sort.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,7 +19,7 @@ class KeyBuffer {
     KeyBuffer(int keyLength, char fill, size_t capacity);
     ~KeyBuffer();
     KeyBuffer(KeyBuffer&& other) noexcept;
-    KeyBuffer& operator=(KeyBuffer&& other) noexcept;
+    KeyBuffer& operator=(KeyBuffer&& other) = delete;
     KeyBuffer(const KeyBuffer&) = delete;
     KeyBuffer& operator=(const KeyBuffer&) = delete;
 
@@ -53,19 +54,24 @@ class KeyBuffer {
 
     uint8_t* record(size_t i) { return data_ + i * stride_; }
     const uint8_t* record(size_t i) const { return data_ + i * stride_; }
+    // Records of room, stride() bytes each, that are no entries: min(capacity, 4 MB / stride).
+    uint8_t* scratch() { return data_ + (capacity_ + 1) * stride_; }
+    size_t scratchRecords() const { return scratchRecords_; }
     static uint32_t recnoOf(const uint8_t* record, int keyLength) {
         const uint8_t* p = record + keyLength;
         return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
     }
 
   private:
+    static constexpr size_t kScratchBytes = size_t(4) << 20;
+    void reserve(size_t capacity);
     void grow();
-    void release();
 
     int keyLength_;
     char fill_;
     size_t stride_;
-    size_t capacity_;
+    size_t capacity_ = 0;
+    size_t scratchRecords_ = 0;
     size_t count_ = 0;
     uint32_t maxRecno_ = 0;
     uint8_t* data_ = nullptr;

@@ -19,20 +19,31 @@ constexpr int kLongestRecordKey = 28;
 
 using Counts = std::array<uint32_t, 256>;
 
-// Most-significant-byte radix sort of fixed-width records of S bytes where they lie (American
-// flag sort): each pass counts the records of each byte value, then moves every record straight
-// to its place among those of its byte, carrying the one it displaces on, so that no second
-// buffer is needed. Bytes that every record of a run shares cost one counting sweep and one
-// comparing sweep, and no move: keys with long common prefixes (codes padded with zeros,
-// numbers of one magnitude, blank keys) pass over them at once.
+// Most-significant-byte radix sort of fixed-width records of S bytes, the result where they lie:
+//  - a run too large for the scratch buffer (a few megabytes, whatever the number of keys) is
+//    split where it lies (American flag sort): each pass counts the records of each byte value,
+//    then moves every record straight to its place among those of its byte, carrying the one it
+//    displaces on;
+//  - a run that fits in it goes back and forth between the run and the scratch buffer, each pass
+//    reading the records once, in order, and writing each once: faster than moving them in
+//    place, and done in cache.
+// Bytes that every record of a run shares cost one counting sweep and one comparing sweep, and
+// no move: keys with long common prefixes (codes padded with zeros, numbers of one magnitude,
+// blank keys) pass over them at once.
 template <size_t S>
 class RecordSort {
   public:
-    explicit RecordSort(size_t width) : width_(width), next_(width + 1), ends_(width + 1) {}
+    // `scratch` holds `scratchRecords` records of S bytes.
+    RecordSort(size_t width, uint8_t* scratch, size_t scratchRecords)
+        : width_(width),
+          next_(width + 1),
+          ends_(width + 1),
+          scratch_(reinterpret_cast<Record*>(scratch)),
+          scratchRecords_(scratchRecords) {}
 
     void sort(uint8_t* data, size_t n) {
         // The buffer's records are 8-byte aligned (it comes from malloc).
-        run(reinterpret_cast<Record*>(data), n, 0);
+        split(reinterpret_cast<Record*>(data), n, 0);
     }
 
   private:
@@ -44,33 +55,39 @@ class RecordSort {
     }
     static const uint8_t* bytes(const Record* r) { return reinterpret_cast<const uint8_t*>(r); }
 
+    // Counts the records of the n at `a` by their byte at `depth`, into `next`; false when they
+    // all have the same one.
+    static bool count(const Record* a, size_t n, size_t depth, Counts& next) {
+        next.fill(0);
+        for (size_t i = 0; i < n; ++i) ++next[byteOf(a[i], depth)];
+        return next[byteOf(a[0], depth)] != n;
+    }
+
     // Sorts the n records at `a` from byte `depth` on (the bytes before are equal).
-    void run(Record* a, size_t n, size_t depth) {
+    void split(Record* a, size_t n, size_t depth) {
         for (;;) {
-            if (n <= kSmallRun || depth >= width_) {
-                if (depth < width_) insertion(a, n);
+            if (n <= scratchRecords_ || depth >= width_) {
+                if (depth < width_) run(a, scratch_, n, depth, true);
                 return;
             }
             // One array per depth: the runs below this one use deeper ones only.
             Counts& next = next_[depth];
             Counts& end = ends_[depth];
-            next.fill(0);
-            for (size_t i = 0; i < n; ++i) ++next[byteOf(a[i], depth)];
-            if (next[byteOf(a[0], depth)] == n) {
+            if (!count(a, n, depth, next)) {
                 depth = commonPrefix(a, n, depth + 1);
                 continue;
             }
             uint32_t sum = 0;
             for (size_t b = 0; b < 256; ++b) {
-                const uint32_t count = next[b];
+                const uint32_t c = next[b];
                 next[b] = sum;
-                sum += count;
+                sum += c;
                 end[b] = sum;
             }
             permute(a, depth, next, end);
             uint32_t start = 0;
             for (uint32_t e : end) {
-                if (e > start + 1) run(a + start, e - start, depth + 1);
+                if (e > start + 1) split(a + start, e - start, depth + 1);
                 start = e;
             }
             return;
@@ -96,6 +113,38 @@ class RecordSort {
                 } while (c != b);
                 a[next[b]++] = held;
             }
+        }
+    }
+
+    // Sorts the n records at `src` from byte `depth` on, `dst` covering as many; the result ends
+    // in `src` when `srcIsHome`, else in `dst`.
+    void run(Record* src, Record* dst, size_t n, size_t depth, bool srcIsHome) {
+        for (;;) {
+            if (n <= kSmallRun || depth >= width_) {
+                if (depth < width_) insertion(src, n);
+                if (!srcIsHome) std::memcpy(static_cast<void*>(dst), src, n * S);
+                return;
+            }
+            Counts& at = next_[depth];
+            if (!count(src, n, depth, at)) {
+                depth = commonPrefix(src, n, depth + 1);
+                continue;
+            }
+            uint32_t sum = 0;
+            for (uint32_t& c : at) {
+                const uint32_t k = c;
+                c = sum;
+                sum += k;
+            }
+            for (size_t i = 0; i < n; ++i) dst[at[byteOf(src[i], depth)]++] = src[i];
+            // Each entry of `at` now holds the end of its byte's run.
+            uint32_t start = 0;
+            for (uint32_t end : at) {
+                if (end > start)
+                    run(dst + start, src + start, end - start, depth + 1, !srcIsHome);
+                start = end;
+            }
+            return;
         }
     }
 
@@ -144,6 +193,8 @@ class RecordSort {
 
     size_t width_;
     std::vector<Counts> next_, ends_;
+    Record* scratch_;
+    size_t scratchRecords_;
 };
 
 // Most-significant-byte radix sort of positions in the key buffer, for keys too long to move:
@@ -273,16 +324,18 @@ class PositionSort {
 SortedEntries::SortedEntries(KeyBuffer keys, bool unique)
     : keys_(std::move(keys)), count_(keys_.count()), maxRecno_(keys_.maxRecno()) {
     const size_t width = size_t(keys_.keyLength()) + 4;
+    uint8_t* scratch = keys_.scratch();
+    const size_t room = keys_.scratchRecords();
     if (keys_.keyLength() > kLongestRecordKey)
         sortPositions();
     else if (keys_.stride() == 8)
-        RecordSort<8>(width).sort(keys_.record(0), count_);
+        RecordSort<8>(width, scratch, room).sort(keys_.record(0), count_);
     else if (keys_.stride() == 16)
-        RecordSort<16>(width).sort(keys_.record(0), count_);
+        RecordSort<16>(width, scratch, room).sort(keys_.record(0), count_);
     else if (keys_.stride() == 24)
-        RecordSort<24>(width).sort(keys_.record(0), count_);
+        RecordSort<24>(width, scratch, room).sort(keys_.record(0), count_);
     else
-        RecordSort<32>(width).sort(keys_.record(0), count_);
+        RecordSort<32>(width, scratch, room).sort(keys_.record(0), count_);
     if (unique) keepFirstOfEachKey();
 }
 

@@ -5,8 +5,9 @@
 // by a radix sort over the bytes of each entry's record in the key buffer (the key followed by
 // the record number big-endian: one unsigned byte order for both), without a comparison
 // function:
-//  - short keys: the records themselves are sorted where they lie, so that the sort and
-//    everything after it run over contiguous memory and no second buffer is needed;
+//  - short keys: the records themselves are sorted, the result where they lie, so that the sort
+//    and everything after it run over contiguous memory; beside them it takes a scratch buffer
+//    of a few megabytes at most, not a second buffer of every key;
 //  - long keys stay where they are, and what is sorted is their positions, each carrying the
 //    next eight bytes of its record, so that a pass moves 16 bytes whatever the key length.
 #include <cstddef>
