@@ -35,11 +35,13 @@ class KeyBuffer {
         if (count_ == capacity_) grow();
         uint8_t* r = data_ + count_++ * stride_;
         const size_t kl = size_t(keyLength_);
+        // The padding after the record number is the last word's end, zeroed first.
+        const uint64_t zero = 0;
+        std::memcpy(r + stride_ - 8, &zero, 8);
         r[kl] = uint8_t(recno >> 24);
         r[kl + 1] = uint8_t(recno >> 16);
         r[kl + 2] = uint8_t(recno >> 8);
         r[kl + 3] = uint8_t(recno);
-        std::memset(r + kl + 4, 0, stride_ - kl - 4);
         if (recno > maxRecno_) maxRecno_ = recno;
         return r;
     }

@@ -36,6 +36,18 @@ std::optional<std::vector<std::string>> fieldNames(std::string_view expression) 
     }
 }
 
+// Copies the n bytes of a field, a few dozen as a rule, in moves of fixed size (overlapping at
+// the end) rather than through a library call for each record.
+inline void copyField(uint8_t* to, const char* from, size_t n) {
+    if (n >= 8) {
+        size_t i = 0;
+        for (; i + 8 < n; i += 8) std::memcpy(to + i, from + i, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else {
+        for (size_t i = 0; i < n; ++i) to[i] = uint8_t(from[i]);
+    }
+}
+
 }  // namespace
 
 KeyBuffer TableImpl::gatherKeys(const IndexSpec& spec, const TagInfo& tag) {
@@ -90,10 +102,10 @@ KeyBuffer TableImpl::gatherKeys(const IndexSpec& spec, const TagInfo& tag) {
                 size_t at = 0;
                 for (const Piece& p : pieces) {
                     const size_t n = std::min(p.length, kl - at);
-                    std::memcpy(k + at, rec + p.offset, n);
+                    copyField(k + at, rec + p.offset, n);
                     at += n;
                 }
-                std::memset(k + at, ' ', kl - at);
+                if (at < kl) std::memset(k + at, ' ', kl - at);
                 break;
             }
             case Source::Number:
