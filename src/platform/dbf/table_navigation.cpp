@@ -628,7 +628,7 @@ void TableImpl::createIndex(const std::string& hostPath, const IndexSpec& spec) 
     OpenIndex idx;
     idx.hostPath = hostPath;
     for (int i = 0; i < file->orderCount(); ++i) {
-        // The spec says what the keys are; the file's own guess goes by the expression's text.
+        // The IndexSpec says what the keys are; the file's own guess goes by the expression's text.
         file->order(i).setKeyType(tag.keyType);
         idx.slots.push_back({&file->order(i), spec.key, spec.forCondition, hostPath});
     }

@@ -59,7 +59,8 @@ void CdxTag::load(uint32_t page, Node& into) {
     codec_.decode(file_.page(page), page, into);
 }
 
-uint32_t CdxTag::leafFor(const SearchTarget& target) {
+template <class Pick>
+uint32_t CdxTag::leafBy(const Pick& pick) {
     uint32_t page = root_;
     const size_t entry = size_t(kl_) + 8;
     for (int depth = 0;; ++depth) {
@@ -76,6 +77,15 @@ uint32_t CdxTag::leafFor(const SearchTarget& target) {
         if (count == 0 || count * entry > kInteriorArea)
             throw CdxError::corrupt("interior page with " + std::to_string(count) + " keys");
         const uint8_t* e = p + kInteriorEntries;
+        const uint32_t child = be32(e + std::min(pick(e, count), count - 1) * entry + kl_ + 4);
+        if (child == page) throw CdxError::corrupt("index page points to itself");
+        page = child;
+    }
+}
+
+uint32_t CdxTag::leafFor(const SearchTarget& target) {
+    const size_t entry = size_t(kl_) + 8;
+    return leafBy([&](const uint8_t* e, size_t count) {
         size_t lo = 0, hi = count;
         while (lo < hi) {
             const size_t mid = (lo + hi) / 2;
@@ -86,10 +96,8 @@ uint32_t CdxTag::leafFor(const SearchTarget& target) {
             else
                 hi = mid;
         }
-        const uint32_t child = be32(e + std::min(lo, count - 1) * entry + kl_ + 4);
-        if (child == page) throw CdxError::corrupt("index page points to itself");
-        page = child;
-    }
+        return lo;
+    });
 }
 
 void CdxTag::seekLeaf(const SearchTarget& target) {
@@ -169,26 +177,8 @@ void CdxTag::descend(const Before& before, std::vector<PathStep>& path, Node& le
 }
 
 void CdxTag::edge(bool leftmost) {
-    uint32_t page = root_;
-    const size_t entry = size_t(kl_) + 8;
-    for (int depth = 0;; ++depth) {
-        if (depth > kMaxDepth) throw CdxError::corrupt("index pages point back to each other");
-        if (page < kHeaderSize)
-            throw CdxError::corrupt("page offset " + std::to_string(page) +
-                                    " inside the file header");
-        const uint8_t* p = file_.page(page);
-        const uint16_t attributes = NodeCodec::attributesOf(p);
-        if (attributes > (kAttrRoot | kAttrLeaf))
-            throw CdxError::corrupt("bad node type " + std::to_string(attributes));
-        if (attributes & kAttrLeaf) break;
-        const size_t count = le16(p + kNodeKeyCount);
-        if (count == 0 || count * entry > kInteriorArea)
-            throw CdxError::corrupt("interior page with " + std::to_string(count) + " keys");
-        const uint32_t child =
-            be32(p + kInteriorEntries + (leftmost ? 0 : count - 1) * entry + kl_ + 4);
-        if (child == page) throw CdxError::corrupt("index page points to itself");
-        page = child;
-    }
+    const uint32_t page =
+        leafBy([&](const uint8_t*, size_t count) { return leftmost ? 0 : count - 1; });
     partial_ = false;
     load(page, cur_);
     walkFresh_ = true;

@@ -79,8 +79,11 @@ class CdxTag : public IndexOrder {
     bool guarded(const char* operation, const std::function<bool()>& body);
     std::string normalized(std::string_view key) const;
     void load(uint32_t page, Node& into);
-    // The leaf that holds the first entry not before the target, reached by reading the
-    // interior pages in place.
+    // The leaf reached from the root by reading the interior pages in place, taking at each the
+    // entry pick(entries, count) chooses.
+    template <class Pick>
+    uint32_t leafBy(const Pick& pick);
+    // The leaf that holds the first entry not before the target.
     uint32_t leafFor(const SearchTarget& target);
     // Puts the cursor on the first entry not before the target, reading its leaf in place as
     // far as that entry (partial_), or decoding it when the entry lies past its end.
