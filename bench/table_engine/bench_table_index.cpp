@@ -106,7 +106,8 @@ struct BuildCase {
     std::vector<std::string>* keys;
     const char* file;
 };
-const BuildCase kBuilds[] = {{"NOME", 20, &names, "NOMES.CDX"}, {"CODIGO", 10, &codes, "CODIGOS.CDX"}};
+const BuildCase kBuilds[] = {{"NOME", 20, &names, "NOMES.CDX"},
+                             {"CODIGO", 10, &codes, "CODIGOS.CDX"}};
 
 void BM_SortKeys(benchmark::State& state, const BuildCase& c) {
     double total = 0;

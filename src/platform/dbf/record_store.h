@@ -100,7 +100,7 @@ class RecordStore {
     bool blocksHeld_ = false;             // some block holds records (they are read, not mapped)
     const char* map_ = nullptr;           // read-only mapping of the file's first mapLen_ bytes
     uint64_t mapLen_ = 0;
-    std::vector<bool> populated_;         // stretches of the mapping already mapped in
+    std::vector<bool> populated_;  // stretches of the mapping already mapped in
     bool mapFailed_ = false;
     bool shared_;
     bool eofMarkDue_ = false;

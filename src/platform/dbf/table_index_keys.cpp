@@ -77,7 +77,8 @@ KeyBuffer TableImpl::gatherKeys(const IndexSpec& spec, const TagInfo& tag) {
             const char t = field->type;
             if (tag.keyType == 'C' && t == 'C') continue;
             const bool alone = names->size() == 1 && kl == 8;
-            if (alone && tag.keyType == 'N' && (t == 'N' || t == 'F' || t == 'I' || t == 'B' || t == 'Y'))
+            if (alone && tag.keyType == 'N' &&
+                (t == 'N' || t == 'F' || t == 'I' || t == 'B' || t == 'Y'))
                 source = Source::Number;
             else if (alone && tag.keyType == 'D' && (t == 'D' || t == 'T'))
                 source = Source::Date;
@@ -109,11 +110,11 @@ KeyBuffer TableImpl::gatherKeys(const IndexSpec& spec, const TagInfo& tag) {
                 break;
             }
             case Source::Number:
-                keys.add(encodeKey(codec::readNumber(*field, std::string_view(
-                                                                  rec + pieces[0].offset,
-                                                                  pieces[0].length)),
-                                   'N', 8),
-                         r);
+                keys.add(
+                    encodeKey(codec::readNumber(*field, std::string_view(rec + pieces[0].offset,
+                                                                         pieces[0].length)),
+                              'N', 8),
+                    r);
                 break;
             case Source::Date:
                 keys.add(encodeKey(codec::readDate(*field, std::string_view(rec + pieces[0].offset,

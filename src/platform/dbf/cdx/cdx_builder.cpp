@@ -40,8 +40,8 @@ class FileBeside {
     explicit FileBeside(const std::string& path) : path_(path) {
         static std::atomic<unsigned> serial{0};
         for (int attempt = 0; fd_ < 0; ++attempt) {
-            temp_ = path + "." + std::to_string(::getpid()) + "." + std::to_string(serial++) +
-                    ".tmp";
+            temp_ =
+                path + "." + std::to_string(::getpid()) + "." + std::to_string(serial++) + ".tmp";
             fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ < 0 && (errno != EEXIST || attempt == 100))
                 throw CdxError(rt::gencode::kCreate, kSubCreate, "cannot create the file", errno);

@@ -50,7 +50,8 @@ std::string CdxTag::normalized(std::string_view key) const {
 
 std::string_view CdxTag::key() const {
     if (end_) return std::string_view();
-    return partial_ ? std::string_view(partialKey_.data(), size_t(kl_)) : cur_.key(size_t(pos_), kl_);
+    return partial_ ? std::string_view(partialKey_.data(), size_t(kl_))
+                    : cur_.key(size_t(pos_), kl_);
 }
 
 void CdxTag::load(uint32_t page, Node& into) {
@@ -169,7 +170,8 @@ void CdxTag::descend(const Before& before, std::vector<PathStep>& path, Node& le
         // The child holds the entries above the previous separator and up to its own; the
         // last child also holds whatever lies above it, up to this page's own bound.
         if (low && i > 0) *low = Bound{std::string(n.key(i - 1, kl_)), n.recnos[i - 1], false};
-        if (high && i + 1 < n.count()) *high = Bound{std::string(n.key(i, kl_)), n.recnos[i], false};
+        if (high && i + 1 < n.count())
+            *high = Bound{std::string(n.key(i, kl_)), n.recnos[i], false};
         path.push_back({std::move(n), i});
         if (child == page) throw CdxError::corrupt("index page points to itself");
         page = child;

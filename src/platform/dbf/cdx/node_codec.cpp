@@ -87,7 +87,8 @@ size_t NodeCodec::scanLeaf(const uint8_t* bytes, const SearchTarget& target, cha
     std::memset(page + kPageSize, 0, kChunk);
     auto* k = reinterpret_cast<uint8_t*>(key);
     const size_t infoEnd = kLeafKeyArea + f.count * f.infoBytes;
-    const uint64_t infoMask = f.infoBytes < 8 ? (uint64_t{1} << (8 * f.infoBytes)) - 1 : ~uint64_t{0};
+    const uint64_t infoMask =
+        f.infoBytes < 8 ? (uint64_t{1} << (8 * f.infoBytes)) - 1 : ~uint64_t{0};
     size_t end = kPageSize;
     // Leading bytes the previous key shares with the target, and how it compares with it.
     size_t match = 0;
@@ -111,7 +112,8 @@ size_t NodeCodec::scanLeaf(const uint8_t* bytes, const SearchTarget& target, cha
         end -= stored;
         // The leading bytes shared with the previous key are in place already (its trailing
         // fill included).
-        for (size_t b = 0; b < stored; b += kChunk) std::memcpy(k + dup + b, page + end + b, kChunk);
+        for (size_t b = 0; b < stored; b += kChunk)
+            std::memcpy(k + dup + b, page + end + b, kChunk);
         for (size_t b = dup + stored; b < kl; b += kChunk) std::memset(k + b, fill_, kChunk);
         // A key that shares more with the previous one than that one shares with the target
         // compares as that one did; otherwise the bytes from where it may differ decide.

@@ -42,7 +42,9 @@ struct SearchTarget {
     uint32_t recno = 0;
 
     // Whether an entry whose leading bytes equal the key comes before the target.
-    bool tieBefore(uint32_t r) const { return tie == Tie::Past || (tie == Tie::Recno && r < recno); }
+    bool tieBefore(uint32_t r) const {
+        return tie == Tie::Past || (tie == Tie::Recno && r < recno);
+    }
     // Whether the entry (k, r) comes before the target; k has at least key.size() bytes.
     bool before(std::string_view k, uint32_t r) const {
         // Keys are short as a rule and differ early: a plain loop beats a library call there.

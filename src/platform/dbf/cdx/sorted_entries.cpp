@@ -140,8 +140,7 @@ class RecordSort {
             // Each entry of `at` now holds the end of its byte's run.
             uint32_t start = 0;
             for (uint32_t end : at) {
-                if (end > start)
-                    run(dst + start, src + start, end - start, depth + 1, !srcIsHome);
+                if (end > start) run(dst + start, src + start, end - start, depth + 1, !srcIsHome);
                 start = end;
             }
             return;

@@ -59,7 +59,8 @@ class IndexBuild : public DbfTest {
         if (!f) return out;
         auto& o = f->order(0);
         o.setKeyType(type);
-        for (bool ok = o.first(); ok; ok = o.next()) out.emplace_back(std::string(o.key()), o.recno());
+        for (bool ok = o.first(); ok; ok = o.next())
+            out.emplace_back(std::string(o.key()), o.recno());
         return out;
     }
     // The entries the key function gives for every record the FOR condition keeps.
@@ -69,8 +70,8 @@ class IndexBuild : public DbfTest {
             t.goTo(r);
             if (s.forCondition && !s.forCondition(t)) continue;
             const dbf::KeyValue v = s.key(t);
-            std::string k = s.keyType == 'C' ? std::get<std::string>(v)
-                                             : dbf::encodeKey(v, s.keyType, 8);
+            std::string k =
+                s.keyType == 'C' ? std::get<std::string>(v) : dbf::encodeKey(v, s.keyType, 8);
             if (s.keyType == 'C') k.resize(size_t(s.keyLength), ' ');
             out.emplace_back(k, r);
         }
@@ -86,15 +87,19 @@ TEST_F(IndexBuild, KeysReadFromTheRecordsAreTheKeyFunctionsKeys) {
     };
     std::vector<std::pair<std::string, dbf::IndexSpec>> cases = {
         {"one field", spec("CODIGO", 'C', 6, field("CODIGO"))},
-        {"two fields", spec("CODIGO+NOME", 'C', 16,
-                            [](const dbf::Table& r) { return dbf::KeyValue(r.str("CODIGO") + r.str("NOME")); })},
+        {"two fields",
+         spec("CODIGO+NOME", 'C', 16,
+              [](const dbf::Table& r) { return dbf::KeyValue(r.str("CODIGO") + r.str("NOME")); })},
         {"cut to the key length", spec("NOME + CODIGO", 'C', 12,
                                        [](const dbf::Table& r) {
-                                           return dbf::KeyValue((r.str("NOME") + r.str("CODIGO")).substr(0, 12));
+                                           return dbf::KeyValue(
+                                               (r.str("NOME") + r.str("CODIGO")).substr(0, 12));
                                        })},
         {"padded, alias, lower case", spec("ite->codigo", 'C', 9, field("CODIGO"))},
-        {"a number", spec("VALOR", 'N', 8, [](const dbf::Table& r) { return dbf::KeyValue(r.num("VALOR")); })},
-        {"a date", spec("DATA", 'D', 8, [](const dbf::Table& r) { return dbf::KeyValue(r.date("DATA")); })},
+        {"a number",
+         spec("VALOR", 'N', 8, [](const dbf::Table& r) { return dbf::KeyValue(r.num("VALOR")); })},
+        {"a date",
+         spec("DATA", 'D', 8, [](const dbf::Table& r) { return dbf::KeyValue(r.date("DATA")); })},
         {"a function", spec("UPPER(NOME)", 'C', 10,
                             [](const dbf::Table& r) {
                                 std::string n = r.str("NOME");
@@ -179,9 +184,8 @@ class BrazilianLocale {
         dir_ = fs::temp_directory_path() / ("locale_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
         int status = 0;
-        testing_support::commandOutput("localedef -i pt_BR -c -f UTF-8 '" +
-                                           (dir_ / "pt_BR.UTF-8").string() + "'",
-                                       &status);
+        testing_support::commandOutput(
+            "localedef -i pt_BR -c -f UTF-8 '" + (dir_ / "pt_BR.UTF-8").string() + "'", &status);
         ::setenv("LOCPATH", dir_.c_str(), 1);
         std::setlocale(LC_ALL, "pt_BR.UTF-8");
     }
