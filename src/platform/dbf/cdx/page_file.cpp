@@ -47,7 +47,7 @@ const uint8_t* PageFile::page(uint32_t offset) {
     // system call per run of them. Any other page comes alone: seeks land anywhere, and a run
     // for each of them would fill the cache with pages no one asked for; unless the whole file
     // fits in a share of the cache, when seeks spread over it end up asking for every page.
-    const bool small = size_ <= kCacheLimit / 4 * kPageSize;
+    const bool small = size_ <= kCacheLimit / 2 * kPageSize;
     const uint64_t ahead = offset == nextInRun_ || small ? kReadAhead : kPageSize;
     const size_t want = size_t(std::min<uint64_t>(ahead, size_ - offset) / kPageSize);
     if (cache_.size() + want > kCacheLimit) trim();
