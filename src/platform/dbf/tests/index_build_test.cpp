@@ -11,6 +11,7 @@
 #include "dbf_fixture.h"
 #include "platform/dbf/index_file.h"
 #include "platform/dbf/table.h"
+#include "platform/runtime/code_page.h"
 #include "support/command_output.h"
 #include "support/file_size_limit.h"
 
@@ -102,10 +103,7 @@ TEST_F(IndexBuild, KeysReadFromTheRecordsAreTheKeyFunctionsKeys) {
          spec("DATA", 'D', 8, [](const dbf::Table& r) { return dbf::KeyValue(r.date("DATA")); })},
         {"a function", spec("UPPER(NOME)", 'C', 10,
                             [](const dbf::Table& r) {
-                                std::string n = r.str("NOME");
-                                for (char& c : n)
-                                    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-                                return dbf::KeyValue(n);
+                                return dbf::KeyValue(rt::upperAscii(r.str("NOME")));
                             })},
     };
     dbf::IndexSpec filtered = spec("CODIGO", 'C', 6, field("CODIGO"));
