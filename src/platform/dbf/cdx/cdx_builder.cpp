@@ -70,32 +70,29 @@ class FileBeside {
     bool placed_ = false;
 };
 
-// Pages go out as they fill, a run of them per system call, from a buffer of its own (on the
-// stack: memory already in use, with nothing to allocate or fault in for each build).
 class PageWriter {
   public:
-    explicit PageWriter(int fd) : fd_(fd) {}
+    explicit PageWriter(int fd) : fd_(fd) { buf_.reserve(kChunk); }
     void put(const uint8_t* page) {
-        std::memcpy(buf_.data() + used_, page, kPageSize);
-        used_ += kPageSize;
-        if (used_ == buf_.size()) drain();
+        buf_.insert(buf_.end(), page, page + kPageSize);
+        if (buf_.size() >= kChunk) drain();
     }
     void drain() {
         size_t done = 0;
-        while (done < used_) {
-            ssize_t n = ::write(fd_, buf_.data() + done, used_ - done);
+        while (done < buf_.size()) {
+            ssize_t n = ::write(fd_, buf_.data() + done, buf_.size() - done);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0)
                 throw CdxError(rt::gencode::kWrite, kSubWrite, "write error", n < 0 ? errno : 0);
             done += size_t(n);
         }
-        used_ = 0;
+        buf_.clear();
     }
 
   private:
+    static constexpr size_t kChunk = 1 << 20;
     int fd_;
-    std::array<uint8_t, 128 * kPageSize> buf_;
-    size_t used_ = 0;
+    std::vector<uint8_t> buf_;
 };
 
 // The words of a header that place the expressions in its pool: the key expression first, at
