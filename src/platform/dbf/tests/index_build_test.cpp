@@ -101,10 +101,9 @@ TEST_F(IndexBuild, KeysReadFromTheRecordsAreTheKeyFunctionsKeys) {
          spec("VALOR", 'N', 8, [](const dbf::Table& r) { return dbf::KeyValue(r.num("VALOR")); })},
         {"a date",
          spec("DATA", 'D', 8, [](const dbf::Table& r) { return dbf::KeyValue(r.date("DATA")); })},
-        {"a function", spec("UPPER(NOME)", 'C', 10,
-                            [](const dbf::Table& r) {
-                                return dbf::KeyValue(rt::upperAscii(r.str("NOME")));
-                            })},
+        {"a function",
+         spec("UPPER(NOME)", 'C', 10,
+              [](const dbf::Table& r) { return dbf::KeyValue(rt::upperAscii(r.str("NOME"))); })},
     };
     dbf::IndexSpec filtered = spec("CODIGO", 'C', 6, field("CODIGO"));
     filtered.forExpression = "VALOR>0";
