@@ -61,7 +61,7 @@ void CdxTag::load(uint32_t page, Node& into) {
 }
 
 template <class Pick>
-uint32_t CdxTag::leafBy(const Pick& pick) {
+uint32_t CdxTag::leafBy(const Pick& pick, const uint8_t** leaf) {
     uint32_t page = root_;
     const size_t entry = size_t(kl_) + 8;
     for (int depth = 0;; ++depth) {
@@ -73,7 +73,10 @@ uint32_t CdxTag::leafBy(const Pick& pick) {
         const uint16_t attributes = NodeCodec::attributesOf(p);
         if (attributes > (kAttrRoot | kAttrLeaf))
             throw CdxError::corrupt("bad node type " + std::to_string(attributes));
-        if (attributes & kAttrLeaf) return page;
+        if (attributes & kAttrLeaf) {
+            if (leaf) *leaf = p;
+            return page;
+        }
         const size_t count = le16(p + kNodeKeyCount);
         if (count == 0 || count * entry > kInteriorArea)
             throw CdxError::corrupt("interior page with " + std::to_string(count) + " keys");
@@ -84,28 +87,30 @@ uint32_t CdxTag::leafBy(const Pick& pick) {
     }
 }
 
-uint32_t CdxTag::leafFor(const SearchTarget& target) {
+uint32_t CdxTag::leafFor(const SearchTarget& target, const uint8_t** leaf) {
     const size_t entry = size_t(kl_) + 8;
-    return leafBy([&](const uint8_t* e, size_t count) {
-        size_t lo = 0, hi = count;
-        while (lo < hi) {
-            const size_t mid = (lo + hi) / 2;
-            const uint8_t* m = e + mid * entry;
-            if (target.before(std::string_view(reinterpret_cast<const char*>(m), size_t(kl_)),
-                              be32(m + kl_)))
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        return lo;
-    });
+    return leafBy(
+        [&](const uint8_t* e, size_t count) {
+            size_t lo = 0, hi = count;
+            while (lo < hi) {
+                const size_t mid = (lo + hi) / 2;
+                const uint8_t* m = e + mid * entry;
+                if (target.before(std::string_view(reinterpret_cast<const char*>(m), size_t(kl_)),
+                                  be32(m + kl_)))
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            return lo;
+        },
+        leaf);
 }
 
 void CdxTag::seekLeaf(const SearchTarget& target) {
     // Nothing of the cursor changes until its leaf is at hand: a seek told to read nothing of
     // the file (setCachedOnly) may stop on a page not cached and start again.
-    const uint32_t page = leafFor(target);
-    const uint8_t* p = file_.page(page);
+    const uint8_t* p = nullptr;
+    const uint32_t page = leafFor(target, &p);
     partial_ = false;
     walkFresh_ = true;
     cur_.page = page;

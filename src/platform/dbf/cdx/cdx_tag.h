@@ -80,11 +80,12 @@ class CdxTag : public IndexOrder {
     std::string normalized(std::string_view key) const;
     void load(uint32_t page, Node& into);
     // The leaf reached from the root by reading the interior pages in place, taking at each the
-    // entry pick(entries, count) chooses.
+    // entry pick(entries, count) chooses; its bytes go to `leaf` when asked for (valid until the
+    // next read of a page).
     template <class Pick>
-    uint32_t leafBy(const Pick& pick);
+    uint32_t leafBy(const Pick& pick, const uint8_t** leaf = nullptr);
     // The leaf that holds the first entry not before the target.
-    uint32_t leafFor(const SearchTarget& target);
+    uint32_t leafFor(const SearchTarget& target, const uint8_t** leaf = nullptr);
     // Puts the cursor on the first entry not before the target, reading its leaf in place as
     // far as that entry (partial_), or decoding it when the entry lies past its end.
     void seekLeaf(const SearchTarget& target);
