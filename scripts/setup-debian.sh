@@ -12,5 +12,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   libcurl4-openssl-dev libzip-dev libsodium-dev \
   netpbm \
   arj zip unzip python3 python3-dbf python3-dbfread libdbd-xbase-perl \
-  python3-aiosmtpd openssl \
+  python3-aiosmtpd openssl locales \
   clang libclang-rt-dev xvfb xauth openbox xdotool libxcb1-dev >/dev/null
+# A workstation locale with a decimal comma, for the tests that keys and numbers do not follow it.
+$SUDO localedef -i pt_BR -c -f UTF-8 pt_BR.UTF-8

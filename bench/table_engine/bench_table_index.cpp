@@ -1,7 +1,11 @@
 // Index work of the table engine against references measured in the same run: a walk in index
-// order reading one field against a sequential read of every record, random seeks against
-// std::lower_bound over the same keys sorted in memory, and an index built on NOME for every
-// record against std::sort of the same keys in memory.
+// order reading one field against a sequential read of every record, random seeks (shared and
+// exclusive use) against std::lower_bound over the same keys sorted in memory, exclusive seeks
+// against shared ones, and an index built through the table from the table file on NOME (C20)
+// and on CODIGO (C10) for every record against std::sort of the same keys in memory. Seeks are
+// timed once the table is open and a first pass over the keys has read what they need, as the
+// reference's keys are in memory; the first pass is shown beside them (first_pass_ms). Run it
+// with --records=100000 and --records=1000000 for the growth from a tenth to the whole.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -73,9 +77,14 @@ void BM_LowerBound(benchmark::State& state) {
     record(state, "lower_bound", total);
 }
 
-void BM_Seek(benchmark::State& state) {
-    dbf::Table* t = engine->db().use(tablePath, "SRC");
+void BM_Seek(benchmark::State& state, bool exclusive) {
+    dbf::Table* t = engine->db().use(tablePath, "SRC", exclusive);
     t->setOrder(1);
+    bench::Stopwatch first;
+    size_t warm = 0;
+    for (const auto& p : probes) warm += t->seek(p);
+    state.counters["first_pass_ms"] = first.seconds() * 1e3;
+    if (warm != probes.size()) state.SkipWithError("a seek found nothing");
     double total = 0;
     size_t found = 0;
     for (auto _ : state) {
@@ -86,36 +95,49 @@ void BM_Seek(benchmark::State& state) {
     engine->db().closeAll();
     if (found != probes.size() * size_t(state.iterations()))
         state.SkipWithError("a seek found nothing");
-    record(state, "seeks", total);
+    record(state, exclusive ? "exclusive seeks" : "seeks", total);
 }
 
-void BM_SortKeys(benchmark::State& state) {
+// The keys of one field of every record, sorted in memory, against the index built on that
+// field through the table.
+struct BuildCase {
+    const char* field;
+    int length;
+    std::vector<std::string>* keys;
+    const char* file;
+};
+const BuildCase kBuilds[] = {{"NOME", 20, &names, "NOMES.CDX"},
+                             {"CODIGO", 10, &codes, "CODIGOS.CDX"}};
+
+void BM_SortKeys(benchmark::State& state, const BuildCase& c) {
     double total = 0;
     for (auto _ : state) {
         bench::Stopwatch w;
-        std::vector<std::string> keys = names;
+        std::vector<std::string> keys = *c.keys;
         std::sort(keys.begin(), keys.end());
         benchmark::DoNotOptimize(keys.data());
         total += w.seconds();
     }
-    record(state, "std::sort", total);
+    record(state, std::string("std::sort of ") + c.field, total);
 }
 
-void BM_IndexOnNome(benchmark::State& state) {
+void BM_IndexOn(benchmark::State& state, const BuildCase& c) {
     double total = 0;
     for (auto _ : state) {
         bench::Stopwatch w;
         dbf::Table* t = engine->db().use(tablePath, "SRC", true);
         dbf::IndexSpec spec;
-        spec.keyExpression = "NOME";
+        spec.keyExpression = c.field;
         spec.keyType = 'C';
-        spec.keyLength = 20;
-        spec.key = [](const dbf::Table& r) { return dbf::KeyValue(r.str("NOME")); };
-        t->createIndex(engine->path("NOMES.CDX"), spec);
+        spec.keyLength = c.length;
+        spec.key = [field = std::string(c.field)](const dbf::Table& r) {
+            return dbf::KeyValue(r.str(field));
+        };
+        t->createIndex(engine->path(c.file), spec);
         engine->db().closeAll();
         total += w.seconds();
     }
-    record(state, "index on NOME", total);
+    record(state, std::string("index on ") + c.field, total);
 }
 
 }  // namespace
@@ -147,9 +169,17 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("sequential_read", BM_SequentialRead)->Unit(ms)->Iterations(5);
     benchmark::RegisterBenchmark("walk_index_order", BM_WalkIndexOrder)->Unit(ms)->Iterations(5);
     benchmark::RegisterBenchmark("lower_bound_100k", BM_LowerBound)->Unit(ms)->Iterations(5);
-    benchmark::RegisterBenchmark("seek_100k", BM_Seek)->Unit(ms)->Iterations(5);
-    benchmark::RegisterBenchmark("sort_keys", BM_SortKeys)->Unit(ms)->Iterations(3);
-    benchmark::RegisterBenchmark("index_on_nome", BM_IndexOnNome)->Unit(ms)->Iterations(3);
+    benchmark::RegisterBenchmark("seek_100k", BM_Seek, false)->Unit(ms)->Iterations(5);
+    benchmark::RegisterBenchmark("seek_100k_exclusive", BM_Seek, true)->Unit(ms)->Iterations(5);
+    for (const BuildCase& c : kBuilds) {
+        const std::string field = c.field;
+        benchmark::RegisterBenchmark(("sort_keys/" + field).c_str(), BM_SortKeys, c)
+            ->Unit(ms)
+            ->Iterations(3);
+        benchmark::RegisterBenchmark(("index_on/" + field).c_str(), BM_IndexOn, c)
+            ->Unit(ms)
+            ->Iterations(3);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -158,7 +188,11 @@ int main(int argc, char** argv) {
     bench::printRatio("walk in index order / sequential read", "walk in index order",
                       "sequential read", 3);
     bench::printRatio("100,000 seeks / std::lower_bound", "seeks", "lower_bound", 10);
-    bench::printRatio("index on NOME / std::sort", "index on NOME", "std::sort", 3);
+    bench::printRatio("exclusive seeks / shared seeks", "exclusive seeks", "seeks", 1);
+    for (const BuildCase& c : kBuilds)
+        bench::printRatio(std::string("index on ") + c.field + " / std::sort",
+                          std::string("index on ") + c.field,
+                          std::string("std::sort of ") + c.field, 0.5);
     engine.reset();
     return 0;
 }

@@ -136,7 +136,7 @@ void printRatio(const std::string& what, const std::string& engine, const std::s
     auto& t = timings();
     if (!t.count(engine) || !t.count(reference)) return;
     double ratio = t[engine] / t[reference];
-    std::printf("%-44s %9.1f ms  reference %9.1f ms  ratio %5.2f  (target <= %.0f) %s\n",
+    std::printf("%-44s %9.1f ms  reference %9.1f ms  ratio %5.2f  (target <= %g) %s\n",
                 what.c_str(), t[engine] * 1e3, t[reference] * 1e3, ratio, target,
                 ratio <= target ? "met" : "NOT MET");
 }

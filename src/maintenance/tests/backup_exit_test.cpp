@@ -6,6 +6,7 @@
 
 #include "backup_installation.h"
 #include "maintenance/backup.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -203,8 +204,8 @@ TEST(ExitBackupTest, AFailedCopyKeepsTheEarlierCopy) {
     ASSERT_GT(std::filesystem::file_size(b.in.host("BIL/CLIENTES.FPT")), 48u * 1024);
     Installation::age(b.copy("DATABACK.MEM"), 1);
 
-    const int status =
-        backup_testing::runWithFileSizeLimit(48 * 1024, [&] { maintenance::BACKUPVD2(*b.in.ctx); });
+    const int status = testing_support::runWithFileSizeLimit(
+        48 * 1024, [&] { maintenance::BACKUPVD2(*b.in.ctx); });
     EXPECT_EQ(status, 0);
 
     EXPECT_EQ(Installation::readHost(b.copy("BIL/CLIENTES.DBF")), earlierTable);

@@ -5,7 +5,6 @@
 // hold tables from a second process.
 #include <sys/types.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,9 +91,5 @@ class Holder {
     int release_ = -1;  // write end: closing it tells the child to let go
     bool holding_ = false;
 };
-
-// Runs `body` in a forked child whose files cannot grow beyond `maxFileBytes` (writes past it
-// fail as on a full disk); returns the child's exit status (0 when `body` returned).
-int runWithFileSizeLimit(long maxFileBytes, const std::function<void()>& body);
 
 }  // namespace backup_testing

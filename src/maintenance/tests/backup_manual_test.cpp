@@ -13,6 +13,7 @@
 #include "maintenance/backup.h"
 #include "platform/runtime/code_page.h"
 #include "shared/mem_file.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -292,7 +293,7 @@ TEST_F(ManualBackup, APartialBackupEndsWithOneAlertNamingWhatWasLeftOut) {
 
     // The backup runs in a child process under the size limit and hands its boxes back.
     const std::string seen = in.root + "/seen";
-    const int status = backup_testing::runWithFileSizeLimit(48 * 1024, [&] {
+    const int status = testing_support::runWithFileSizeLimit(48 * 1024, [&] {
         maintenance::BACKUPVD(*in.ctx);
         std::ofstream out(seen, std::ios::binary);
         for (const auto& line : in.ui.transcript()) out << line << '\0';

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "field_def.h"
+#include "key_buffer.h"
 #include "key_value.h"
 
 namespace rt { class ErrorHandler; }
@@ -108,8 +109,15 @@ public:
 // `shared` use the file is read under its shared lock, waited for as the table waits for it.
 std::unique_ptr<IndexFile> openCdx(const std::string& hostPath, bool writable,
                                    rt::ErrorHandler& errors, bool shared = false);
-// Writes a new CDX holding one tag built from `entries` (any order; sorted here), replacing
-// any file of that name, and opens it writable.
+// Writes a new CDX holding one tag built from `keys` (any order; sorted where they lie) and
+// opens it writable. The file is written beside the one it replaces and put in its place only
+// once whole and on the disk: after a failure (told to the error handler, which is offered
+// Retry only where a retry may mend it) any old file of that name is as it was. The change
+// counter goes on from the old file's. The keys' fill byte is the tag's: blank for character
+// keys, zero for numbers and dates.
+std::unique_ptr<IndexFile> buildCdx(const std::string& hostPath, const TagInfo& tag, KeyBuffer keys,
+                                    rt::ErrorHandler& errors);
+// The same from separate entries (keys padded or cut to the key length).
 std::unique_ptr<IndexFile> buildCdx(const std::string& hostPath, const TagInfo& tag,
                                     std::vector<KeyEntry> entries, rt::ErrorHandler& errors);
 

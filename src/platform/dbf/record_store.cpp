@@ -19,6 +19,9 @@ constexpr size_t kWindowBytes = 512 * 1024;
 constexpr size_t kBlockBytes = 512;
 constexpr size_t kBlocks = 256;
 constexpr size_t kRampBytes = 8 * 1024;  // the first window load after a jump
+// Stretches of the mapping mapped in at once: small enough that a table read from a network
+// drive brings no more than the kernel's own read-ahead would.
+constexpr int kPopulateShift = 18;
 
 void preadAll(int fd, char* buf, size_t n, uint64_t off, const std::string& file) {
     while (n > 0) {
@@ -84,7 +87,10 @@ const char* RecordStore::readOutsideWindow(uint32_t recno) {
     afterJump_ = !step;
     if (!step) ramp_ = firstLoadAfterJump();
     lastRead_ = recno;
-    if (!walking && mapThrough(recno)) return map_ + offsetOf(recno);
+    if (!walking && mapThrough(recno)) {
+        populateAround(offsetOf(recno));
+        return map_ + offsetOf(recno);
+    }
     if (!walking) {
         Block* b = blockHolding(recno);
         const uint32_t index = (recno - 1) / blockRecords_;
@@ -142,7 +148,22 @@ bool RecordStore::mapThrough(uint32_t recno) {
     }
     map_ = static_cast<const char*>(p);
     mapLen_ = uint64_t(st.st_size);
+    populated_.assign(size_t((mapLen_ >> kPopulateShift) + 1), false);
     return true;
+}
+
+void RecordStore::populateAround(uint64_t offset) {
+#ifdef MADV_POPULATE_READ
+    const size_t stretch = size_t(offset >> kPopulateShift);
+    if (stretch >= populated_.size() || populated_[stretch]) return;
+    populated_[stretch] = true;
+    const uint64_t start = uint64_t(stretch) << kPopulateShift;
+    const uint64_t length = std::min<uint64_t>(mapLen_ - start, uint64_t(1) << kPopulateShift);
+    // A kernel without it leaves the pages to be faulted in one by one, as before.
+    ::madvise(const_cast<char*>(map_) + start, size_t(length), MADV_POPULATE_READ);
+#else
+    (void)offset;
+#endif
 }
 
 RecordStore::Block* RecordStore::blockHolding(uint32_t recno) {

@@ -74,6 +74,9 @@ class RecordStore {
     Block* blockHolding(uint32_t recno);  // the cached block of the record, if it is cached
     void dropBlocks();
     bool mapThrough(uint32_t recno);  // the mapping covers the record (mapped anew if needed)
+    // Maps in one call the pages of the stretch of the mapping around `offset`, the first time
+    // a jump lands there: a fault for each page would cost more, as jumps spread over a table.
+    void populateAround(uint64_t offset);
     void load(uint32_t first, uint32_t count);
     uint32_t firstLoadAfterJump() const;  // records the first window load after a jump reads
     void writeBack();
@@ -97,6 +100,7 @@ class RecordStore {
     bool blocksHeld_ = false;             // some block holds records (they are read, not mapped)
     const char* map_ = nullptr;           // read-only mapping of the file's first mapLen_ bytes
     uint64_t mapLen_ = 0;
+    std::vector<bool> populated_;  // stretches of the mapping already mapped in
     bool mapFailed_ = false;
     bool shared_;
     bool eofMarkDue_ = false;

@@ -168,6 +168,10 @@ class TableImpl {
 
     TableImpl(os::System& os, rt::ErrorHandler& errors, rt::NetworkError& netErr);
 
+    // The entries of an index being built on every record (deleted ones too) that passes the
+    // spec's FOR condition.
+    KeyBuffer gatherKeys(const IndexSpec& spec, const TagInfo& tag);
+
     // current record
     void load(uint32_t recno);  // makes recno current (no visibility test)
     // Makes current the record an index entry names, checking it against the table: false for

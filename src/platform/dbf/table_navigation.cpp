@@ -599,7 +599,20 @@ void TableImpl::createIndex(const std::string& hostPath, const IndexSpec& spec) 
         errors_.raise(e);
         return;
     }
-    // An index file of that name already open on this table is replaced, not kept beside it.
+    // An index file of that name already open on this table stays open until the new one is in
+    // its place: a build that fails leaves it whole, on the disk and in use.
+    for (auto& idx : indexes_)
+        if (idx.hostPath == hostPath) idx.file->flush();
+    const int savedOrder = order_;
+    order_ = 0;
+    // Deleted records are indexed too, as FoxPro does: they stay hidden by the walks.
+    KeyBuffer keys = gatherKeys(spec, tag);
+    order_ = savedOrder;
+    std::unique_ptr<IndexFile> file = buildCdx(hostPath, tag, std::move(keys), errors_);
+    if (!file) {
+        goTop();
+        return;
+    }
     for (size_t i = 0; i < indexes_.size(); ++i) {
         if (indexes_[i].hostPath != hostPath) continue;
         int first = 1;
@@ -612,26 +625,13 @@ void TableImpl::createIndex(const std::string& hostPath, const IndexSpec& spec) 
         indexes_.erase(indexes_.begin() + long(i));
         break;
     }
-    std::vector<KeyEntry> entries;
-    entries.reserve(store_->recCount());
-    const int savedOrder = order_;
-    order_ = 0;
-    // Deleted records are indexed too, as FoxPro does: they stay hidden by the walks.
-    for (uint32_t r = 1; r <= store_->recCount(); ++r) {
-        load(r);
-        if (spec.forCondition && !spec.forCondition(*owner_)) continue;
-        entries.push_back({storedKey(spec.key(*owner_), tag.keyType, tag.keyLength), r});
-    }
-    order_ = savedOrder;
-    std::unique_ptr<IndexFile> file = buildCdx(hostPath, tag, std::move(entries), errors_);
-    if (!file) {
-        goTop();
-        return;
-    }
     OpenIndex idx;
     idx.hostPath = hostPath;
-    for (int i = 0; i < file->orderCount(); ++i)
+    for (int i = 0; i < file->orderCount(); ++i) {
+        // The IndexSpec says what the keys are; the file's own guess goes by the expression's text.
+        file->order(i).setKeyType(tag.keyType);
         idx.slots.push_back({&file->order(i), spec.key, spec.forCondition, hostPath});
+    }
     idx.file = std::move(file);
     order_ = orderCount() + 1;
     indexes_.push_back(std::move(idx));

@@ -1,12 +1,13 @@
 #include "cdx_builder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "cdx_error.h"
 #include "cdx_file.h"
 #include "node_codec.h"
+#include "platform/runtime/code_page.h"
 
 namespace dbf::cdx {
 
@@ -23,6 +25,50 @@ namespace {
 constexpr uint32_t kDirLeaf = kHeaderSize;
 constexpr uint32_t kTagHeader = kHeaderSize + kPageSize;
 constexpr uint32_t kFirstNode = kTagHeader + kHeaderSize;
+
+// A tree too large for the 32-bit page offsets is refused before a page is written past them.
+void checkRoom(uint32_t page) {
+    if (uint64_t(page) + kPageSize > kMaxFileSize)
+        throw CdxError(rt::gencode::kWrite, kSubWrite, "index file full (4 GiB)");
+}
+
+// The new file, written beside the old one under another name and put in its place only once
+// it is whole and on the disk: a build that fails leaves the old file as it was, and the
+// unfinished one is removed.
+class FileBeside {
+  public:
+    explicit FileBeside(const std::string& path) : path_(path) {
+        static std::atomic<unsigned> serial{0};
+        for (int attempt = 0; fd_ < 0; ++attempt) {
+            temp_ =
+                path + "." + std::to_string(::getpid()) + "." + std::to_string(serial++) + ".tmp";
+            fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ < 0 && (errno != EEXIST || attempt == 100))
+                throw CdxError(rt::gencode::kCreate, kSubCreate, "cannot create the file", errno);
+        }
+    }
+    ~FileBeside() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!placed_) ::unlink(temp_.c_str());
+    }
+    int fd() const { return fd_; }
+    // Flushed to the disk, then renamed over the old file.
+    void place() {
+        if (::fdatasync(fd_) != 0)
+            throw CdxError(rt::gencode::kWrite, kSubWrite, "write error", errno);
+        const int closed = ::close(fd_);
+        fd_ = -1;
+        if (closed != 0) throw CdxError(rt::gencode::kWrite, kSubWrite, "write error", errno);
+        if (::rename(temp_.c_str(), path_.c_str()) != 0)
+            throw CdxError(rt::gencode::kCreate, kSubCreate, "cannot replace the file", errno);
+        placed_ = true;
+    }
+
+  private:
+    std::string path_, temp_;
+    int fd_ = -1;
+    bool placed_ = false;
+};
 
 class PageWriter {
   public:
@@ -156,6 +202,7 @@ class LeafPacker {
         for (size_t j = 0; j < count_; ++j) maxRecno = std::max(maxRecno, slots_[j].recno);
         const LeafLayout l = codec_.layoutFor(maxRecno);
         const bool firstPage = next_ == first_;
+        checkRoom(next_);
         NodeCodec::putLeafHeader(page_, last && firstPage ? kAttrRoot | kAttrLeaf : kAttrLeaf,
                                  count_, firstPage ? kNone : int32_t(next_ - kPageSize),
                                  last ? kNone : int32_t(next_ + kPageSize), l);
@@ -191,17 +238,30 @@ class LeafPacker {
 };
 
 std::string directoryName(const std::string& tagName, const std::string& path) {
-    std::string name;
-    for (char c : tagName.substr(0, size_t(kDirectoryKeyLength)))
-        name += char(std::toupper(uint8_t(c)));
+    std::string name = rt::upperAscii(tagName.substr(0, size_t(kDirectoryKeyLength)));
     if (name.empty()) {
         // Named after the file, as the launcher's one-tag files are.
         std::string base = path.substr(path.find_last_of('/') + 1);
         base = base.substr(0, base.find('.'));
-        for (char c : base.substr(0, size_t(kDirectoryKeyLength)))
-            name += char(std::toupper(uint8_t(c)));
+        name = rt::upperAscii(base.substr(0, size_t(kDirectoryKeyLength)));
     }
     return name;
+}
+
+// The old file's change counter plus one, carried on so that programs that cached its pages
+// tell the new tree from them by the counters alone, even when the new file has the old one's
+// size and root; 0 for a new file. The new file takes the old one's permissions too.
+uint32_t carriedVersion(const std::string& path, int newFd) {
+    const int old = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (old < 0) return 0;
+    uint32_t version = 0;
+    uint8_t head[kHdrVersion + 4];
+    if (::pread(old, head, sizeof head, 0) == ssize_t(sizeof head))
+        version = le32(head + kHdrVersion) + 1;
+    struct stat st {};
+    if (::fstat(old, &st) == 0) ::fchmod(newFd, st.st_mode & 07777);
+    ::close(old);
+    return version;
 }
 
 }  // namespace
@@ -223,21 +283,9 @@ void CdxBuilder::write(const SortedEntries& entries) {
     const int kl = tag_.keyLength;
     const NodeCodec codec(kl, fill_);
 
-    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) throw CdxError(rt::gencode::kCreate, kSubCreate, "cannot create the file", errno);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    // A file built again where it lies carries its change counter on, one higher: programs that
-    // hold it open tell the new tree from the pages they cached by the counters alone, even when
-    // the new file has the old one's size and root.
-    uint32_t version = 0;
-    uint8_t old[kHdrVersion + 4];
-    if (::pread(fd, old, sizeof old, 0) == ssize_t(sizeof old))
-        version = le32(old + kHdrVersion) + 1;
-    if (::ftruncate(fd, 0) != 0)
-        throw CdxError(rt::gencode::kCreate, kSubCreate, "cannot create the file", errno);
+    FileBeside file(path_);
+    const int fd = file.fd();
+    const uint32_t version = carriedVersion(path_, fd);
     if (::lseek(fd, kFirstNode, SEEK_SET) < 0)
         throw CdxError(rt::gencode::kWrite, kSubWrite, "write error", errno);
     PageWriter out(fd);
@@ -254,6 +302,7 @@ void CdxBuilder::write(const SortedEntries& entries) {
         Node upper;
         size_t from = 0;
         for (size_t j = 0; j < nodes; ++j) {
+            checkRoom(next);
             const size_t to = from + n / nodes + (j < n % nodes ? 1 : 0);
             level.attributes = nodes == 1 ? kAttrRoot : 0;
             level.left = j == 0 ? kNone : int32_t(next - kPageSize);
@@ -296,20 +345,49 @@ void CdxBuilder::write(const SortedEntries& entries) {
             throw CdxError(rt::gencode::kWrite, kSubWrite, "write error", n < 0 ? errno : 0);
         done += size_t(n);
     }
+    file.place();
 }
 
 }  // namespace dbf::cdx
 
 namespace dbf {
 
-std::unique_ptr<IndexFile> buildCdx(const std::string& hostPath, const TagInfo& tag,
-                                    std::vector<KeyEntry> entries, rt::ErrorHandler& errors) {
+namespace {
+
+// Errors that may be gone when the user has freed space, closed other programs or waited for
+// a drive: the others (a file-size limit, a read-only drive, a bad key) would only fail again.
+bool retryMayMend(int osCode) {
+    switch (osCode) {
+        case ENOSPC:
+        case EDQUOT:
+        case EIO:
+        case EAGAIN:
+        case EBUSY:
+        case EINTR:
+        case ENFILE:
+        case EMFILE:
+        case ENOMEM:
+        case EACCES:
+        case EPERM:
+        case ETIMEDOUT:
+        case ESTALE:
+        case ENOLCK:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<IndexFile> buildCdx(const std::string& hostPath, const TagInfo& tag, KeyBuffer keys,
+                                    rt::ErrorHandler& errors) {
     // Sorted once: a retry after a failed write only writes again.
     std::optional<cdx::SortedEntries> sorted;
     for (;;) {
         try {
             cdx::CdxBuilder builder(hostPath, tag);
-            if (!sorted) sorted.emplace(entries, tag.keyLength, builder.fill(), tag.unique);
+            if (!sorted) sorted.emplace(std::move(keys), tag.unique);
             builder.write(*sorted);
             break;
         } catch (const cdx::CdxError& e) {
@@ -323,13 +401,27 @@ std::unique_ptr<IndexFile> buildCdx(const std::string& hostPath, const TagInfo& 
             err.operation = "create index";
             err.fileName = hostPath;
             err.osCode = e.osCode;
-            err.canRetry = true;
+            err.canRetry = retryMayMend(e.osCode);
             err.canDefault = true;
             if (errors.raise(err) == rt::ErrorAction::Default) return nullptr;
         }
     }
     sorted.reset();
     return openCdx(hostPath, true, errors);
+}
+
+std::unique_ptr<IndexFile> buildCdx(const std::string& hostPath, const TagInfo& tag,
+                                    std::vector<KeyEntry> entries, rt::ErrorHandler& errors) {
+    const int kl = tag.keyLength < 1 ? 1 : tag.keyLength;
+    KeyBuffer keys(kl, tag.keyType == 'N' || tag.keyType == 'D' ? cdx::kBinaryFill : cdx::kCharFill,
+                   entries.size());
+    for (KeyEntry& e : entries) {
+        keys.add(e.key, e.recno);
+        // The memory of the keys goes back as they are copied: a million keys are not held twice.
+        std::string().swap(e.key);
+    }
+    std::vector<KeyEntry>().swap(entries);
+    return buildCdx(hostPath, tag, std::move(keys), errors);
 }
 
 }  // namespace dbf

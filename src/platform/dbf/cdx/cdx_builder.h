@@ -1,8 +1,9 @@
 #pragma once
 // Writes a new compound index holding one tag, from its entries already in the tag's order:
 // the leaves packed full in one pass over the entries, then each interior level, every page
-// written once, front to back. The file is a proper compound file (tag directory plus tag) so
-// that other programs read and maintain it.
+// written once, front to back, as it fills. The file is a proper compound file (tag directory
+// plus tag) so that other programs read and maintain it. It is written beside the file it
+// replaces and renamed over it once whole and flushed to the disk.
 #include <string>
 
 #include "platform/dbf/index_file.h"

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -28,8 +27,10 @@ bool bareName(const std::string& e) {
     std::string s = e;
     if (auto arrow = s.rfind("->"); arrow != std::string::npos) s = s.substr(arrow + 2);
     if (s.empty()) return false;
-    for (char c : s)
-        if (!(std::isalnum(uint8_t(c)) || c == '_')) return false;
+    for (char c : s) {
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!(letter || (c >= '0' && c <= '9') || c == '_')) return false;
+    }
     return true;
 }
 

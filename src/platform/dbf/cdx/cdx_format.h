@@ -40,6 +40,10 @@ constexpr uint8_t kOptCompound = 0x40;
 constexpr uint8_t kOptStructure = 0x80;  // set on the tag directory's header
 constexpr uint8_t kSignature = 0x01;
 
+// Page offsets are 32-bit and -1 (0xFFFFFFFF) marks the end of a chain: every page of a file
+// ends at or before this offset.
+constexpr uint64_t kMaxFileSize = 0xFFFFFE00;
+
 constexpr int kMaxKeyLength = 240;
 constexpr int kDirectoryKeyLength = 10;  // tag names, blank padded
 

@@ -9,26 +9,9 @@ namespace {
 
 constexpr size_t kMaxPending = 131072;
 constexpr int kMaxDepth = 40;  // deeper than any real tree: a page pointing back ends here
-// Decoded leaves kept for seeks, per tag: every leaf of an index of a few hundred thousand
-// short keys, a share of the leaves of larger ones.
-constexpr size_t kLeafCacheBytes = size_t(4) << 20;
 
 char fillFor(char keyType) {
     return keyType == 'N' || keyType == 'D' ? kBinaryFill : kCharFill;
-}
-
-// Byte order of two runs of n bytes. Keys are short as a rule and differ early: a plain loop
-// beats a library call there.
-inline int compareBytes(const char* a, const char* b, size_t n) {
-    if (n > 16) return std::memcmp(a, b, n);
-    for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i]) return uint8_t(a[i]) < uint8_t(b[i]) ? -1 : 1;
-    return 0;
-}
-
-bool prefixBefore(std::string_view key, std::string_view prefix, bool orEqual) {
-    const int c = compareBytes(key.data(), prefix.data(), prefix.size());
-    return orEqual ? c <= 0 : c < 0;
 }
 
 }  // namespace
@@ -46,7 +29,7 @@ void CdxTag::setKeyType(char keyType) {
     info_.keyType = keyType;
     codec_.setFill(fillFor(keyType));
     end_ = true;
-    dropLeafCache();  // the fill bytes of the decoded keys change with the type
+    partial_ = false;
 }
 
 bool CdxTag::guarded(const char* operation, const std::function<bool()>& body) {
@@ -66,7 +49,9 @@ std::string CdxTag::normalized(std::string_view key) const {
 }
 
 std::string_view CdxTag::key() const {
-    return end_ ? std::string_view() : cur_.key(size_t(pos_), kl_);
+    if (end_) return std::string_view();
+    return partial_ ? std::string_view(partialKey_.data(), size_t(kl_))
+                    : cur_.key(size_t(pos_), kl_);
 }
 
 void CdxTag::load(uint32_t page, Node& into) {
@@ -75,43 +60,8 @@ void CdxTag::load(uint32_t page, Node& into) {
     codec_.decode(file_.page(page), page, into);
 }
 
-void CdxTag::dropLeafCache() {
-    leafCache_.clear();
-    leafCacheBytes_ = 0;
-}
-
-bool CdxTag::cachedLeaf(uint32_t page, Node& into) {
-    if (leafCacheVersion_ != file_.version()) {
-        dropLeafCache();
-        leafCacheVersion_ = file_.version();
-    }
-    auto it = leafCache_.find(page);
-    if (it == leafCache_.end()) return false;
-    into = it->second;
-    return true;
-}
-
-void CdxTag::loadLeafCached(uint32_t page, const uint8_t* bytes, Node& into) {
-    if (cachedLeaf(page, into)) return;
-    codec_.decode(bytes, page, into);
-    const size_t cost = sizeof(Node) + 32 + into.keys.size() + into.recnos.size() * 4;
-    // Over the budget, the oldest-hashed entries go: close to random eviction, which keeps a
-    // share of a large index's leaves cached however the seeks fall.
-    while (!leafCache_.empty() && leafCacheBytes_ + cost > kLeafCacheBytes) {
-        auto victim = leafCache_.begin();
-        leafCacheBytes_ -=
-            sizeof(Node) + 32 + victim->second.keys.size() + victim->second.recnos.size() * 4;
-        leafCache_.erase(victim);
-    }
-    leafCache_.emplace(page, into);
-    leafCacheBytes_ += cost;
-}
-
-template <class Before>
-void CdxTag::descend(const Before& before, std::vector<PathStep>* path, Node& leaf, Bound* low,
-                     Bound* high) {
-    if (low) *low = Bound();
-    if (high) *high = Bound();
+template <class Pick>
+uint32_t CdxTag::leafBy(const Pick& pick, const uint8_t** leaf) {
     uint32_t page = root_;
     const size_t entry = size_t(kl_) + 8;
     for (int depth = 0;; ++depth) {
@@ -119,92 +69,147 @@ void CdxTag::descend(const Before& before, std::vector<PathStep>* path, Node& le
         if (page < kHeaderSize)
             throw CdxError::corrupt("page offset " + std::to_string(page) +
                                     " inside the file header");
-        if (!path && cachedLeaf(page, leaf)) return;
         const uint8_t* p = file_.page(page);
         const uint16_t attributes = NodeCodec::attributesOf(p);
         if (attributes > (kAttrRoot | kAttrLeaf))
             throw CdxError::corrupt("bad node type " + std::to_string(attributes));
         if (attributes & kAttrLeaf) {
-            if (path)
-                load(page, leaf);
-            else
-                loadLeafCached(page, p, leaf);
-            return;
+            if (leaf) *leaf = p;
+            return page;
         }
-        uint32_t child;
-        if (path) {
-            Node n;
-            codec_.decode(p, page, n);
-            size_t lo = 0, hi = n.count();
-            while (lo < hi) {
-                const size_t mid = (lo + hi) / 2;
-                if (before(n.key(mid, kl_), n.recnos[mid]))
-                    lo = mid + 1;
-                else
-                    hi = mid;
-            }
-            const size_t i = std::min(lo, n.count() - 1);
-            child = n.children[i];
-            // The child holds the entries above the previous separator and up to its own; the
-            // last child also holds whatever lies above it, up to this page's own bound.
-            if (low && i > 0) *low = Bound{std::string(n.key(i - 1, kl_)), n.recnos[i - 1], false};
-            if (high && i + 1 < n.count())
-                *high = Bound{std::string(n.key(i, kl_)), n.recnos[i], false};
-            path->push_back({std::move(n), i});
-        } else {
-            // Seeks read the interior page in place: no copy on the hot path.
-            const size_t count = le16(p + kNodeKeyCount);
-            if (count == 0 || count * entry > kInteriorArea)
-                throw CdxError::corrupt("interior page with " + std::to_string(count) + " keys");
-            const uint8_t* e = p + kInteriorEntries;
+        const size_t count = le16(p + kNodeKeyCount);
+        if (count == 0 || count * entry > kInteriorArea)
+            throw CdxError::corrupt("interior page with " + std::to_string(count) + " keys");
+        const uint8_t* e = p + kInteriorEntries;
+        const uint32_t child = be32(e + std::min(pick(e, count), count - 1) * entry + kl_ + 4);
+        if (child == page) throw CdxError::corrupt("index page points to itself");
+        page = child;
+    }
+}
+
+uint32_t CdxTag::leafFor(const SearchTarget& target, const uint8_t** leaf) {
+    const size_t entry = size_t(kl_) + 8;
+    return leafBy(
+        [&](const uint8_t* e, size_t count) {
             size_t lo = 0, hi = count;
             while (lo < hi) {
                 const size_t mid = (lo + hi) / 2;
                 const uint8_t* m = e + mid * entry;
-                if (before(std::string_view(reinterpret_cast<const char*>(m), size_t(kl_)),
-                           be32(m + kl_)))
+                if (target.before(std::string_view(reinterpret_cast<const char*>(m), size_t(kl_)),
+                                  be32(m + kl_)))
                     lo = mid + 1;
                 else
                     hi = mid;
             }
-            child = be32(e + std::min(lo, count - 1) * entry + kl_ + 4);
+            return lo;
+        },
+        leaf);
+}
+
+void CdxTag::seekLeaf(const SearchTarget& target) {
+    // Nothing of the cursor changes until its leaf is at hand: a seek told to read nothing of
+    // the file (setCachedOnly) may stop on a page not cached and start again.
+    const uint8_t* p = nullptr;
+    const uint32_t page = leafFor(target, &p);
+    partial_ = false;
+    walkFresh_ = true;
+    cur_.page = page;
+    cur_.attributes = NodeCodec::attributesOf(p);
+    cur_.left = int32_t(le32(p + kNodeLeft));
+    cur_.right = int32_t(le32(p + kNodeRight));
+    cur_.keys.clear();
+    cur_.recnos.clear();
+    cur_.children.clear();
+    partialKey_.resize(size_t(kl_) + 16);  // slack for the 16-byte moves of the scan
+    size_t count = 0;
+    const size_t at = codec_.scanLeaf(p, target, partialKey_.data(), partialRecno_, count);
+    pos_ = long(at);
+    if (at < count) {
+        partial_ = true;
+        partialVersion_ = file_.version();
+    } else {
+        // The entry lies past this leaf: the cursor moves on from its last entry.
+        load(page, cur_);
+    }
+}
+
+bool CdxTag::decodeCurrent() {
+    if (!partial_) return true;
+    partial_ = false;
+    if (file_.version() == partialVersion_) {
+        load(cur_.page, cur_);
+        if (size_t(pos_) >= cur_.count())
+            throw CdxError::corrupt("leaf page changed under the cursor");
+        return true;
+    }
+    // The file changed since the seek: the cursor's entry is found again by its key.
+    const std::string key(partialKey_.data(), size_t(kl_));
+    const uint32_t recno = partialRecno_;
+    return find(key, recno) && decodeCurrent();
+}
+
+template <class Before>
+void CdxTag::descend(const Before& before, std::vector<PathStep>& path, Node& leaf, Bound* low,
+                     Bound* high) {
+    if (low) *low = Bound();
+    if (high) *high = Bound();
+    uint32_t page = root_;
+    for (int depth = 0;; ++depth) {
+        if (depth > kMaxDepth) throw CdxError::corrupt("index pages point back to each other");
+        Node n;
+        load(page, n);
+        if (n.leaf()) {
+            leaf = std::move(n);
+            return;
         }
+        size_t lo = 0, hi = n.count();
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (before(n.key(mid, kl_), n.recnos[mid]))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        const size_t i = std::min(lo, n.count() - 1);
+        const uint32_t child = n.children[i];
+        // The child holds the entries above the previous separator and up to its own; the
+        // last child also holds whatever lies above it, up to this page's own bound.
+        if (low && i > 0) *low = Bound{std::string(n.key(i - 1, kl_)), n.recnos[i - 1], false};
+        if (high && i + 1 < n.count())
+            *high = Bound{std::string(n.key(i, kl_)), n.recnos[i], false};
+        path.push_back({std::move(n), i});
         if (child == page) throw CdxError::corrupt("index page points to itself");
         page = child;
     }
 }
 
 void CdxTag::edge(bool leftmost) {
-    uint32_t page = root_;
-    const size_t entry = size_t(kl_) + 8;
-    for (int depth = 0;; ++depth) {
-        if (depth > kMaxDepth) throw CdxError::corrupt("index pages point back to each other");
-        if (page < kHeaderSize)
-            throw CdxError::corrupt("page offset " + std::to_string(page) +
-                                    " inside the file header");
-        const uint8_t* p = file_.page(page);
-        const uint16_t attributes = NodeCodec::attributesOf(p);
-        if (attributes > (kAttrRoot | kAttrLeaf))
-            throw CdxError::corrupt("bad node type " + std::to_string(attributes));
-        if (attributes & kAttrLeaf) break;
-        const size_t count = le16(p + kNodeKeyCount);
-        if (count == 0 || count * entry > kInteriorArea)
-            throw CdxError::corrupt("interior page with " + std::to_string(count) + " keys");
-        const uint32_t child =
-            be32(p + kInteriorEntries + (leftmost ? 0 : count - 1) * entry + kl_ + 4);
-        if (child == page) throw CdxError::corrupt("index page points to itself");
-        page = child;
-    }
+    const uint32_t page =
+        leafBy([&](const uint8_t*, size_t count) { return leftmost ? 0 : count - 1; });
+    partial_ = false;
     load(page, cur_);
+    walkFresh_ = true;
     pos_ = leftmost ? 0 : long(cur_.count()) - 1;
 }
 
+void CdxTag::enterLeaf(uint32_t page, bool forward) {
+    if (walkFresh_ || forward != walkForward_) {
+        // A walk starts, or turns, at the leaf it stands on.
+        if (walked_.size() > 1024) walked_ = {};  // clear() would sweep every bucket
+        walked_.clear();
+        walked_.insert(cur_.page);
+        walkFresh_ = false;
+        walkForward_ = forward;
+    }
+    if (!walked_.insert(page).second) throw CdxError::corrupt("leaf pages chained in a loop");
+}
+
 bool CdxTag::settleForward() {
+    if (partial_) return true;  // a seek's cursor stands on an entry of its leaf
     while (pos_ >= long(cur_.count())) {
         if (cur_.right == kNone) return false;
         const uint32_t next = uint32_t(cur_.right);
-        if (next == cur_.page || ++steps_ > file_.pageCount() + 2)
-            throw CdxError::corrupt("leaf pages chained in a loop");
+        enterLeaf(next, true);
         load(next, cur_);
         if (!cur_.leaf()) throw CdxError::corrupt("sibling of a leaf page is not a leaf");
         pos_ = 0;
@@ -213,6 +218,7 @@ bool CdxTag::settleForward() {
 }
 
 bool CdxTag::step(bool forward) {
+    if (!decodeCurrent()) return false;
     const long savedPos = pos_;
     const bool crossing = forward ? pos_ + 1 >= long(cur_.count()) : pos_ == 0;
     Node saved;
@@ -230,8 +236,7 @@ bool CdxTag::step(bool forward) {
                 break;
             }
             const uint32_t prev = uint32_t(cur_.left);
-            if (prev == cur_.page || ++steps_ > file_.pageCount() + 2)
-                throw CdxError::corrupt("leaf pages chained in a loop");
+            enterLeaf(prev, false);
             load(prev, cur_);
             if (!cur_.leaf()) throw CdxError::corrupt("sibling of a leaf page is not a leaf");
             pos_ = long(cur_.count()) - 1;
@@ -247,7 +252,6 @@ bool CdxTag::step(bool forward) {
 bool CdxTag::first() {
     return guarded("first", [&] {
         commitPending();
-        steps_ = 0;
         end_ = true;
         const bool asc = !info_.descending;
         edge(asc);
@@ -261,7 +265,6 @@ bool CdxTag::first() {
 bool CdxTag::last() {
     return guarded("last", [&] {
         commitPending();
-        steps_ = 0;
         end_ = true;
         const bool asc = !info_.descending;
         edge(!asc);
@@ -287,19 +290,7 @@ bool CdxTag::prev() {
 }
 
 bool CdxTag::physicalSeek(std::string_view prefix, bool after) {
-    const auto before = [&](std::string_view k, uint32_t) {
-        return prefixBefore(k, prefix, after);
-    };
-    descend(before, nullptr, cur_);
-    size_t lo = 0, hi = cur_.count();
-    while (lo < hi) {
-        const size_t mid = (lo + hi) / 2;
-        if (before(cur_.key(mid, kl_), 0))
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    pos_ = long(lo);
+    seekLeaf({prefix, after ? SearchTarget::Tie::Past : SearchTarget::Tie::First});
     end_ = !settleForward();
     return !end_;
 }
@@ -307,7 +298,6 @@ bool CdxTag::physicalSeek(std::string_view prefix, bool after) {
 bool CdxTag::seek(std::string_view key) {
     return guarded("seek", [&] {
         commitPending();
-        steps_ = 0;
         const std::string prefix(key.substr(0, size_t(kl_)));
         if (!info_.descending) {
             physicalSeek(prefix, false);
@@ -321,30 +311,17 @@ bool CdxTag::seek(std::string_view key) {
                 end_ = !step(false);
             }
         }
-        return !end_ &&
-               std::memcmp(cur_.key(size_t(pos_), kl_).data(), prefix.data(), prefix.size()) == 0;
+        return !end_ && std::memcmp(this->key().data(), prefix.data(), prefix.size()) == 0;
     });
 }
 
 bool CdxTag::find(std::string_view key, uint32_t recno) {
     return guarded("find", [&] {
         commitPending();
-        steps_ = 0;
         const std::string k = normalized(key);
-        descend([&](std::string_view e, uint32_t r) { return e < k || (e == k && r < recno); },
-                nullptr, cur_);
-        size_t lo = 0, hi = cur_.count();
-        while (lo < hi) {
-            const size_t mid = (lo + hi) / 2;
-            const std::string_view e = cur_.key(mid, kl_);
-            if (e < k || (e == k && cur_.recnos[mid] < recno))
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        pos_ = long(lo);
-        end_ = !settleForward() || cur_.key(size_t(pos_), kl_) != k ||
-               cur_.recnos[size_t(pos_)] != recno;
+        seekLeaf({k, SearchTarget::Tie::Recno, recno});
+        end_ = !settleForward();
+        if (!end_) end_ = this->key() != k || this->recno() != recno;
         return !end_;
     });
 }
@@ -590,7 +567,7 @@ void CdxTag::commitPending() {
         if (info_.unique) {
             // A unique tag holds the first record of each key only.
             if (hot.valid) storeHot(hot);
-            if (physicalSeek(e.key, false) && cur_.key(size_t(pos_), kl_) == e.key) continue;
+            if (physicalSeek(e.key, false) && key() == e.key) continue;
         }
         const size_t cost = size_t(kl_) + 8;
         if (hot.valid && (!(hot.low.open || above(hot.low)) ||
@@ -600,7 +577,7 @@ void CdxTag::commitPending() {
             hot.path.clear();
             descend([&](std::string_view k,
                         uint32_t r) { return k < e.key || (k == e.key && r < e.recno); },
-                    &hot.path, hot.leaf, &hot.low, &hot.high);
+                    hot.path, hot.leaf, &hot.low, &hot.high);
             hot.valid = true;
             hot.bytes = codec_.leafBytes(hot.leaf, 0, hot.leaf.count());
             hot.appendOnly = true;
@@ -637,7 +614,7 @@ void CdxTag::remove(std::string_view key, uint32_t recno) {
         std::vector<PathStep> path;
         Node leaf;
         descend([&](std::string_view e, uint32_t r) { return e < k || (e == k && r < recno); },
-                &path, leaf);
+                path, leaf);
         size_t pos = 0;
         while (pos < leaf.count() &&
                (leaf.key(pos, kl_) < k || (leaf.key(pos, kl_) == k && leaf.recnos[pos] < recno)))

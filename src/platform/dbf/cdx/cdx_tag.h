@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "cdx_error.h"
@@ -32,7 +32,9 @@ class CdxTag : public IndexOrder {
     bool next() override;
     bool prev() override;
     bool atEnd() const override { return end_; }
-    uint32_t recno() const override { return end_ ? 0 : cur_.recnos[size_t(pos_)]; }
+    uint32_t recno() const override {
+        return end_ ? 0 : partial_ ? partialRecno_ : cur_.recnos[size_t(pos_)];
+    }
     std::string_view key() const override;
     bool seek(std::string_view key) override;
     bool find(std::string_view key, uint32_t recno) override;
@@ -47,7 +49,7 @@ class CdxTag : public IndexOrder {
     void reset(uint32_t root) {
         root_ = root;
         end_ = true;
-        dropLeafCache();
+        partial_ = false;
     }
 
   private:
@@ -77,22 +79,30 @@ class CdxTag : public IndexOrder {
     bool guarded(const char* operation, const std::function<bool()>& body);
     std::string normalized(std::string_view key) const;
     void load(uint32_t page, Node& into);
-    // As load() for a leaf reached by a seek: seeks by code land again and again on the same
-    // few hundred leaves, so their decoded form is kept (bounded) while the file's pages stay
-    // as they were read.
-    void loadLeafCached(uint32_t page, const uint8_t* bytes, Node& into);
-    // The decoded leaf at `page` when it is cached (and so still a leaf as it was read).
-    bool cachedLeaf(uint32_t page, Node& into);
-    void dropLeafCache();
-    // Descends to the leaf that holds the first entry not before the target; the interior
-    // pages passed are kept in `path` when given.
+    // The leaf reached from the root by reading the interior pages in place, taking at each the
+    // entry pick(entries, count) chooses; its bytes go to `leaf` when asked for (valid until the
+    // next read of a page).
+    template <class Pick>
+    uint32_t leafBy(const Pick& pick, const uint8_t** leaf = nullptr);
+    // The leaf that holds the first entry not before the target.
+    uint32_t leafFor(const SearchTarget& target, const uint8_t** leaf = nullptr);
+    // Puts the cursor on the first entry not before the target, reading its leaf in place as
+    // far as that entry (partial_), or decoding it when the entry lies past its end.
+    void seekLeaf(const SearchTarget& target);
+    // The whole leaf of a cursor left by seekLeaf(), before it moves; false (at the end) when
+    // the file changed since and the cursor's entry is gone.
+    bool decodeCurrent();
+    // Descends to the leaf that holds the first entry not before the target, keeping the
+    // interior pages passed in `path` for a change of the tree.
     template <class Before>
-    void descend(const Before& before, std::vector<PathStep>* path, Node& leaf,
+    void descend(const Before& before, std::vector<PathStep>& path, Node& leaf,
                  Bound* low = nullptr, Bound* high = nullptr);
     void storeHot(HotLeaf& hot);
     void edge(bool leftmost);
     bool step(bool forward);  // moves one entry physically; false (position kept) at an end
     bool settleForward();     // from pos_ (maybe past a leaf's end) to the next real entry
+    // Before the walk moves onto the leaf at `page`: CdxError when it has been there already.
+    void enterLeaf(uint32_t page, bool forward);
     bool physicalSeek(std::string_view prefix, bool after);
     void rememberPosition(std::string& key, uint32_t& recno, bool& had) const;
     void restorePosition(const std::string& key, uint32_t recno, bool had);
@@ -116,11 +126,21 @@ class CdxTag : public IndexOrder {
     Node cur_;
     long pos_ = 0;
     bool end_ = true;
-    uint64_t steps_ = 0;
+    // After a seek, cur_ holds its leaf's header only: the entry at pos_ is partialKey_ and
+    // partialRecno_, read in place, and the rest of the leaf is decoded when the cursor moves
+    // (a seek that is followed by no step decodes nothing), from the page as it was at the
+    // file's version() partialVersion_.
+    bool partial_ = false;
+    std::string partialKey_;
+    uint32_t partialRecno_ = 0;
+    uint64_t partialVersion_ = 0;
+    // The leaves a walk has stood on since its last jump (walkFresh_ until it leaves the first
+    // one), in its direction: a leaf met again is a chain that loops, told before any of its
+    // entries comes a second time. A walk that turns starts again from where it stands.
+    std::unordered_set<uint32_t> walked_;
+    bool walkFresh_ = true;
+    bool walkForward_ = true;
     std::vector<KeyEntry> pending_;
-    std::unordered_map<uint32_t, Node> leafCache_;
-    size_t leafCacheBytes_ = 0;
-    uint64_t leafCacheVersion_ = 0;  // the file's version() its entries were decoded at
 };
 
 }  // namespace dbf::cdx

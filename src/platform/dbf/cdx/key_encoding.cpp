@@ -1,10 +1,13 @@
 // Stored forms of index keys: character keys padded to the key length, numbers and dates as
-// the order-preserving 8-byte form of the IEEE double that FoxPro compound indexes use.
+// the order-preserving 8-byte form of the IEEE double that FoxPro compound indexes use. Nothing
+// here follows the process locale (which the GUI sets from the workstation's): names are
+// upper-cased and numbers read the same on every workstation.
 #include <bit>
-#include <cctype>
 #include <cstring>
 
 #include "platform/dbf/index_file.h"
+#include "platform/dbf/number_format.h"
+#include "platform/runtime/code_page.h"
 
 namespace dbf {
 
@@ -31,7 +34,7 @@ std::string encodeKey(const KeyValue& value, char keyType, int keyLength) {
                 auto d = rt::Date::parseDtos(*s);
                 return encodeDouble(d ? double(d->julian()) : 0.0);
             }
-            return encodeDouble(std::strtod(s->c_str(), nullptr));
+            return encodeDouble(parseNumber(*s));
         }
         std::string out = *s;
         if (keyLength > 0) out.resize(keyLength, ' ');
@@ -57,16 +60,15 @@ char keyTypeOfExpression(std::string_view expression, int keyLength,
                          const std::vector<FieldDef>& fields) {
     std::string e;
     for (char c : expression)
-        if (c != ' ') e += char(std::toupper(uint8_t(c)));
+        if (c != ' ') e += c;
+    e = rt::upperAscii(e);
     // An alias prefix ("CADCLI->CODIGO") names the same field.
     if (auto arrow = e.rfind("->"); arrow != std::string::npos) e = e.substr(arrow + 2);
     bool bare = !e.empty();
     for (char c : e)
-        if (!(std::isalnum(uint8_t(c)) || c == '_')) bare = false;
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) bare = false;
     for (const FieldDef& f : fields) {
-        std::string name;
-        for (char c : f.name) name += char(std::toupper(uint8_t(c)));
-        if (name != e) continue;
+        if (rt::upperAscii(f.name) != e) continue;
         switch (f.type) {
             case 'N':
             case 'F':

@@ -55,20 +55,92 @@ void NodeCodec::decodeInterior(const uint8_t* bytes, Node& out) const {
     }
 }
 
-void NodeCodec::decodeLeaf(const uint8_t* bytes, Node& out) const {
-    const size_t count = le16(bytes + kNodeKeyCount);
-    const uint32_t recMask = le32(bytes + kLeafRecnoMask);
-    const uint32_t dupMask = bytes[kLeafDupMask];
-    const uint32_t trailMask = bytes[kLeafTrailMask];
-    const int recBits = bytes[kLeafRecnoBits];
-    const int dupBits = bytes[kLeafDupBits];
-    const size_t infoBytes = bytes[kLeafInfoBytes];
-    if (count == 0) return;
-    if (infoBytes == 0 || infoBytes > 8 || recBits > 32 || dupBits > 8 ||
+NodeCodec::LeafFields NodeCodec::leafFields(const uint8_t* bytes) {
+    LeafFields f;
+    f.count = le16(bytes + kNodeKeyCount);
+    f.recMask = le32(bytes + kLeafRecnoMask);
+    f.dupMask = bytes[kLeafDupMask];
+    f.trailMask = bytes[kLeafTrailMask];
+    f.recBits = bytes[kLeafRecnoBits];
+    f.dupBits = bytes[kLeafDupBits];
+    f.infoBytes = bytes[kLeafInfoBytes];
+    if (f.count == 0) return f;
+    if (f.infoBytes == 0 || f.infoBytes > 8 || f.recBits > 32 || f.dupBits > 8 ||
         bytes[kLeafTrailBits] > 8 ||
-        recBits + dupBits + bytes[kLeafTrailBits] > int(infoBytes) * 8 ||
-        count * infoBytes > kLeafAreaSize)
+        f.recBits + f.dupBits + bytes[kLeafTrailBits] > int(f.infoBytes) * 8 ||
+        f.count * f.infoBytes > kLeafAreaSize)
         throw CdxError::corrupt("leaf page with a bad layout");
+    return f;
+}
+
+size_t NodeCodec::scanLeaf(const uint8_t* bytes, const SearchTarget& target, char* key,
+                           uint32_t& recno, size_t& count) const {
+    const LeafFields f = leafFields(bytes);
+    count = f.count;
+    const size_t kl = size_t(keyLength_);
+    const size_t want = target.key.size();
+    const auto* t = reinterpret_cast<const uint8_t*>(target.key.data());
+    constexpr size_t kChunk = 16;
+    // Read from a copy with slack, so that bytes are moved in 16-byte chunks, as decodeLeaf does.
+    alignas(16) uint8_t page[kPageSize + kChunk];
+    std::memcpy(page, bytes, kPageSize);
+    std::memset(page + kPageSize, 0, kChunk);
+    auto* k = reinterpret_cast<uint8_t*>(key);
+    const size_t infoEnd = kLeafKeyArea + f.count * f.infoBytes;
+    const uint64_t infoMask =
+        f.infoBytes < 8 ? (uint64_t{1} << (8 * f.infoBytes)) - 1 : ~uint64_t{0};
+    size_t end = kPageSize;
+    // Leading bytes the previous key shares with the target, and how it compares with it.
+    size_t match = 0;
+    int order = 0;
+    for (size_t i = 0; i < f.count; ++i) {
+        const uint8_t* at = page + kLeafKeyArea + i * f.infoBytes;
+        uint64_t v = 0;
+        if (std::endian::native == std::endian::little) {
+            std::memcpy(&v, at, 8);  // the field's bytes are its low bytes
+        } else {
+            for (size_t b = 0; b < 8; ++b) v |= uint64_t(at[b]) << (8 * b);
+        }
+        v &= infoMask;
+        const uint32_t r = uint32_t(v) & f.recMask;
+        const size_t dup = size_t((v >> f.recBits) & f.dupMask);
+        const size_t trail = size_t((v >> (f.recBits + f.dupBits)) & f.trailMask);
+        if (dup + trail > kl || (i == 0 && dup > 0))
+            throw CdxError::corrupt("leaf key with bad compression counts");
+        const size_t stored = kl - dup - trail;
+        if (end < infoEnd + stored) throw CdxError::corrupt("leaf keys overlap their info fields");
+        end -= stored;
+        // The leading bytes shared with the previous key are in place already (its trailing
+        // fill included).
+        for (size_t b = 0; b < stored; b += kChunk)
+            std::memcpy(k + dup + b, page + end + b, kChunk);
+        for (size_t b = dup + stored; b < kl; b += kChunk) std::memset(k + b, fill_, kChunk);
+        // A key that shares more with the previous one than that one shares with the target
+        // compares as that one did; otherwise the bytes from where it may differ decide.
+        if (i == 0 || dup <= match) {
+            size_t m = i == 0 ? 0 : dup;
+            while (m < want && k[m] == t[m]) ++m;
+            match = m;
+            order = m == want ? 0 : k[m] < t[m] ? -1 : 1;
+        }
+        if (!(order < 0 || (order == 0 && target.tieBefore(r)))) {
+            recno = r;
+            return i;
+        }
+    }
+    return f.count;
+}
+
+void NodeCodec::decodeLeaf(const uint8_t* bytes, Node& out) const {
+    const LeafFields f = leafFields(bytes);
+    const size_t count = f.count;
+    const uint32_t recMask = f.recMask;
+    const uint32_t dupMask = f.dupMask;
+    const uint32_t trailMask = f.trailMask;
+    const int recBits = f.recBits;
+    const int dupBits = f.dupBits;
+    const size_t infoBytes = f.infoBytes;
+    if (count == 0) return;
     const size_t kl = size_t(keyLength_);
     // Keys are copied in 16-byte chunks that may run past their end: into the next key's
     // place, which is written afterwards, or into this slack, cut off at the end. The page is

@@ -3,10 +3,12 @@
 // trailing-byte compression) and interior pages. Decoding checks every count and length
 // against the page, so damaged pages throw CdxError instead of reading outside it.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cdx_error.h"
 #include "cdx_format.h"
 
 namespace dbf::cdx {
@@ -29,6 +31,34 @@ struct Node {
     }
 };
 
+// What a search looks for: the first entry whose leading bytes (as many as `key` has) are not
+// below `key`, and among entries whose leading bytes equal it, the first (a seek), the first
+// past them all (`Tie::Past`), or the first whose record number is not below `recno` (the
+// entry of a key and record).
+struct SearchTarget {
+    enum class Tie { First, Past, Recno };
+    std::string_view key;
+    Tie tie = Tie::First;
+    uint32_t recno = 0;
+
+    // Whether an entry whose leading bytes equal the key comes before the target.
+    bool tieBefore(uint32_t r) const {
+        return tie == Tie::Past || (tie == Tie::Recno && r < recno);
+    }
+    // Whether the entry (k, r) comes before the target; k has at least key.size() bytes.
+    bool before(std::string_view k, uint32_t r) const {
+        // Keys are short as a rule and differ early: a plain loop beats a library call there.
+        const size_t n = key.size();
+        if (n > 16) {
+            const int c = std::memcmp(k.data(), key.data(), n);
+            return c < 0 || (c == 0 && tieBefore(r));
+        }
+        for (size_t i = 0; i < n; ++i)
+            if (k[i] != key[i]) return uint8_t(k[i]) < uint8_t(key[i]);
+        return tieBefore(r);
+    }
+};
+
 // Bit layout of the packed info fields of one leaf page.
 struct LeafLayout {
     int recnoBits = 0;
@@ -45,6 +75,14 @@ class NodeCodec {
     // Reads the header and, for either kind, the entries.
     void decode(const uint8_t* bytes, uint32_t page, Node& out) const;
     static uint16_t attributesOf(const uint8_t* bytes);
+    // A leaf page read in place, as a seek reads it: the position of its first entry not
+    // before `target`, or its count (in `count` too) when there is none. The keys are rebuilt
+    // one after the other in `key` (keyLength() bytes and 16 of slack) only as far as that
+    // entry, whose key stays there and whose record number goes to `recno`; each is compared
+    // from the first byte where it may differ from the target. The page is checked as decode()
+    // checks it.
+    size_t scanLeaf(const uint8_t* bytes, const SearchTarget& target, char* key, uint32_t& recno,
+                    size_t& count) const;
 
     // Interior page: capacity in entries.
     int interiorCapacity() const { return int(kInteriorArea / size_t(keyLength_ + 8)); }
@@ -76,6 +114,13 @@ class NodeCodec {
     char fill() const { return fill_; }
 
   private:
+    // The layout of a leaf page's info fields, checked against the page.
+    struct LeafFields {
+        size_t count, infoBytes;
+        uint32_t recMask, dupMask, trailMask;
+        int recBits, dupBits;
+    };
+    static LeafFields leafFields(const uint8_t* bytes);
     void decodeLeaf(const uint8_t* bytes, Node& out) const;
     void decodeInterior(const uint8_t* bytes, Node& out) const;
 

@@ -17,11 +17,17 @@ namespace {
 // while memory stays bounded whatever the size of the file.
 constexpr size_t kCacheLimit = 32768;
 constexpr uint64_t kReadAhead = 16 * kPageSize;
+// Places of the table of recent pages: one per page of the file, within these bounds.
+constexpr size_t kRecentFew = 64;
+constexpr size_t kRecentMost = 16384;
 }  // namespace
 
 PageFile::PageFile(int fd, uint64_t size, bool writable)
     : fd_(fd), size_(size), writable_(writable) {
     cache_.reserve(1024);
+    size_t recent = kRecentFew;
+    while (recent < kRecentMost && recent < size / kPageSize) recent *= 2;
+    recent_.resize(recent);
 }
 
 PageFile::~PageFile() {
@@ -39,14 +45,21 @@ void PageFile::checkOffset(uint32_t offset) const {
 }
 
 const uint8_t* PageFile::page(uint32_t offset) {
-    if (auto it = cache_.find(offset); it != cache_.end()) return it->second.bytes.data();
+    Recent& recent = recent_[(offset / kPageSize) & (recent_.size() - 1)];
+    if (recent.slot && recent.offset == offset) return recent.slot->bytes.data();
+    if (auto it = cache_.find(offset); it != cache_.end()) {
+        recent = {offset, &it->second};
+        return it->second.bytes.data();
+    }
     if (cachedOnly_) throw IndexPagesNotCached();
     checkOffset(offset);
     // A page right after the last run read brings the pages after it in the same read: the
     // leaves of a tree written in key order lie one after the other, so that a walk makes one
     // system call per run of them. Any other page comes alone: seeks land anywhere, and a run
-    // for each of them would fill the cache with pages no one asked for.
-    const uint64_t ahead = offset == nextInRun_ ? kReadAhead : kPageSize;
+    // for each of them would fill the cache with pages no one asked for; unless the whole file
+    // fits in a share of the cache, when seeks spread over it end up asking for every page.
+    const bool small = size_ <= kCacheLimit / 2 * kPageSize;
+    const uint64_t ahead = offset == nextInRun_ || small ? kReadAhead : kPageSize;
     const size_t want = size_t(std::min<uint64_t>(ahead, size_ - offset) / kPageSize);
     if (cache_.size() + want > kCacheLimit) trim();
     ahead_.resize(want * kPageSize);
@@ -65,7 +78,9 @@ const uint8_t* PageFile::page(uint32_t offset) {
         auto [it, added] = cache_.try_emplace(offset + uint32_t(i * kPageSize));
         if (added) std::memcpy(it->second.bytes.data(), ahead_.data() + i * kPageSize, kPageSize);
     }
-    return cache_.find(offset)->second.bytes.data();
+    Slot& slot = cache_.find(offset)->second;
+    recent = {offset, &slot};
+    return slot.bytes.data();
 }
 
 void PageFile::write(uint32_t offset, const uint8_t* bytes) {
@@ -85,7 +100,7 @@ uint32_t PageFile::allocate() {
         return offset;
     }
     uint64_t end = (size_ + kPageSize - 1) / kPageSize * kPageSize;
-    if (end + kPageSize > 0xFFFFFE00u)
+    if (end + kPageSize > kMaxFileSize)
         throw CdxError(rt::gencode::kWrite, kSubWrite, "index file full");
     std::array<uint8_t, kPageSize> zero{};
     write(uint32_t(end), zero.data());
@@ -149,8 +164,13 @@ void PageFile::invalidate() {
     flush();
     ++version_;
     cache_.clear();
+    forgetRecent();
     released_.clear();  // another program may have taken those pages
     size_ = sizeOnDisk();
+}
+
+void PageFile::forgetRecent() {
+    std::fill(recent_.begin(), recent_.end(), Recent());
 }
 
 void PageFile::trim() {
@@ -159,6 +179,7 @@ void PageFile::trim() {
     // back as they were: a change by another program moves the change counters, and the owner's
     // refresh then drops everything through invalidate().
     if (dirtyCount_ > kCacheLimit / 2) flush();
+    forgetRecent();
     size_t drop = kCacheLimit / 8;
     for (auto it = cache_.begin(); it != cache_.end() && drop > 0;) {
         if (it->second.dirty) {

@@ -54,11 +54,20 @@ class PageFile {
     };
     void checkOffset(uint32_t offset) const;
     void trim();
+    void forgetRecent();  // before cached pages are dropped
 
     int fd_;
     uint64_t size_;
     bool writable_;
     std::unordered_map<uint32_t, Slot> cache_;
+    // The page found last at each place of a table indexed by page number (a power of two in
+    // size, up to one place per page of the file): a seek finds most of its pages there without
+    // a lookup in cache_, whose elements stay where they are until they are dropped.
+    struct Recent {
+        uint32_t offset = 0;
+        Slot* slot = nullptr;  // none at this place yet
+    };
+    std::vector<Recent> recent_;
     std::vector<uint32_t> released_;
     std::vector<uint8_t> ahead_;  // a run of pages as read from the file
     uint64_t nextInRun_ = 0;      // the page after the last run read: a walk goes on there

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace dbf::cdx {
 
@@ -16,60 +17,130 @@ constexpr size_t kSmallRun = 32;
 // most); longer ones by their positions.
 constexpr int kLongestRecordKey = 28;
 
-// Turns the count of each byte into where its run starts.
-void startsOfRuns(std::array<uint32_t, 256>& counts) {
-    uint32_t sum = 0;
-    for (uint32_t& c : counts) {
-        const uint32_t count = c;
-        c = sum;
-        sum += count;
-    }
-}
+using Counts = std::array<uint32_t, 256>;
 
-// Most-significant-byte radix sort of fixed-width records, moving the records themselves
-// between two buffers: a pass reads each record once, in order, and writes it once, so a sort
-// costs a few sequential sweeps of the keys instead of the cache misses of a comparison sort
-// over strings. Bytes that every record of a run shares cost one counting sweep and one
-// comparing sweep, and no move: keys with long common prefixes (codes padded with zeros,
-// numbers of one magnitude, blank keys) pass over them at once.
+// Most-significant-byte radix sort of fixed-width records of S bytes, the result where they lie:
+//  - a run too large for the scratch buffer (a few megabytes, whatever the number of keys) is
+//    split where it lies (American flag sort): each pass counts the records of each byte value,
+//    then moves every record straight to its place among those of its byte, carrying the one it
+//    displaces on;
+//  - a run that fits in it goes back and forth between the run and the scratch buffer, each pass
+//    reading the records once, in order, and writing each once: faster than moving them in
+//    place, and done in cache.
+// Bytes that every record of a run shares cost one counting sweep and one comparing sweep, and
+// no move: keys with long common prefixes (codes padded with zeros, numbers of one magnitude,
+// blank keys) pass over them at once.
+template <size_t S>
 class RecordSort {
   public:
-    RecordSort(size_t stride, size_t width) : stride_(stride), width_(width), counts_(width + 1) {}
+    // `scratch` holds `scratchRecords` records of S bytes.
+    RecordSort(size_t width, uint8_t* scratch, size_t scratchRecords)
+        : width_(width),
+          next_(width + 1),
+          ends_(width + 1),
+          scratch_(reinterpret_cast<Record*>(scratch)),
+          scratchRecords_(scratchRecords) {}
 
-    void sort(uint8_t* data, uint8_t* spare, size_t n) { run(data, spare, n, 0, true); }
-
-  private:
-    void copy(uint8_t* to, const uint8_t* from) const {
-        for (size_t k = 0; k < stride_; k += 8) std::memcpy(to + k, from + k, 8);
+    void sort(uint8_t* data, size_t n) {
+        // The buffer's records are 8-byte aligned (it comes from malloc).
+        split(reinterpret_cast<Record*>(data), n, 0);
     }
 
-    // Sorts the n records at `src` from byte `depth` on (the bytes before are equal); the result
-    // ends in `src` when `srcIsHome`, else in `dst`, which covers the same records.
-    void run(uint8_t* src, uint8_t* dst, size_t n, size_t depth, bool srcIsHome) {
+  private:
+    struct Record {
+        uint64_t words[S / 8];
+    };
+    static uint8_t byteOf(const Record& r, size_t at) {
+        return reinterpret_cast<const uint8_t*>(&r)[at];
+    }
+    static const uint8_t* bytes(const Record* r) { return reinterpret_cast<const uint8_t*>(r); }
+
+    // Counts the records of the n at `a` by their byte at `depth`, into `next`; false when they
+    // all have the same one.
+    static bool count(const Record* a, size_t n, size_t depth, Counts& next) {
+        next.fill(0);
+        for (size_t i = 0; i < n; ++i) ++next[byteOf(a[i], depth)];
+        return next[byteOf(a[0], depth)] != n;
+    }
+
+    // Sorts the n records at `a` from byte `depth` on (the bytes before are equal).
+    void split(Record* a, size_t n, size_t depth) {
         for (;;) {
-            if (n <= kSmallRun || depth >= width_) {
-                if (depth < width_) insertion(src, n, depth);
-                if (!srcIsHome) std::memcpy(dst, src, n * stride_);
+            if (n <= scratchRecords_ || depth >= width_) {
+                if (depth < width_) run(a, scratch_, n, depth, true);
                 return;
             }
-            std::array<uint32_t, 256>& at = counts_[depth];
-            at.fill(0);
-            const uint8_t* p = src + depth;
-            for (size_t i = 0; i < n; ++i, p += stride_) ++at[*p];
-            if (at[src[depth]] == n) {
+            // One array per depth: the runs below this one use deeper ones only.
+            Counts& next = next_[depth];
+            Counts& end = ends_[depth];
+            if (!count(a, n, depth, next)) {
+                depth = commonPrefix(a, n, depth + 1);
+                continue;
+            }
+            uint32_t sum = 0;
+            for (size_t b = 0; b < 256; ++b) {
+                const uint32_t c = next[b];
+                next[b] = sum;
+                sum += c;
+                end[b] = sum;
+            }
+            permute(a, depth, next, end);
+            uint32_t start = 0;
+            for (uint32_t e : end) {
+                if (e > start + 1) split(a + start, e - start, depth + 1);
+                start = e;
+            }
+            return;
+        }
+    }
+
+    // Puts every record of the run in the range of its byte at `depth`: [next[b], end[b]) is
+    // what remains to fill of byte b's range.
+    static void permute(Record* a, size_t depth, Counts& next, const Counts& end) {
+        for (size_t b = 0; b < 256; ++b) {
+            while (next[b] < end[b]) {
+                Record held = a[next[b]];
+                size_t c = byteOf(held, depth);
+                if (c == b) {
+                    ++next[b];
+                    continue;
+                }
+                // The record goes to its range, the one found there to its own, and so on
+                // until one belongs in this slot.
+                do {
+                    std::swap(held, a[next[c]++]);
+                    c = byteOf(held, depth);
+                } while (c != b);
+                a[next[b]++] = held;
+            }
+        }
+    }
+
+    // Sorts the n records at `src` from byte `depth` on, `dst` covering as many; the result ends
+    // in `src` when `srcIsHome`, else in `dst`.
+    void run(Record* src, Record* dst, size_t n, size_t depth, bool srcIsHome) {
+        for (;;) {
+            if (n <= kSmallRun || depth >= width_) {
+                if (depth < width_) insertion(src, n);
+                if (!srcIsHome) std::memcpy(static_cast<void*>(dst), src, n * S);
+                return;
+            }
+            Counts& at = next_[depth];
+            if (!count(src, n, depth, at)) {
                 depth = commonPrefix(src, n, depth + 1);
                 continue;
             }
-            startsOfRuns(at);
-            const uint8_t* r = src;
-            for (size_t i = 0; i < n; ++i, r += stride_)
-                copy(dst + size_t(at[r[depth]]++) * stride_, r);
+            uint32_t sum = 0;
+            for (uint32_t& c : at) {
+                const uint32_t k = c;
+                c = sum;
+                sum += k;
+            }
+            for (size_t i = 0; i < n; ++i) dst[at[byteOf(src[i], depth)]++] = src[i];
             // Each entry of `at` now holds the end of its byte's run.
             uint32_t start = 0;
             for (uint32_t end : at) {
-                if (end > start)
-                    run(dst + start * stride_, src + start * stride_, end - start, depth + 1,
-                        !srcIsHome);
+                if (end > start) run(dst + start, src + start, end - start, depth + 1, !srcIsHome);
                 start = end;
             }
             return;
@@ -79,77 +150,81 @@ class RecordSort {
     // The first byte from `depth` on where some record of the run differs from the first one
     // (the width when none does), found in one sweep: a run of equal keys, blank ones for a
     // field seldom filled, costs one pass instead of one per byte of the key.
-    size_t commonPrefix(const uint8_t* a, size_t n, size_t depth) const {
+    size_t commonPrefix(const Record* a, size_t n, size_t depth) const {
         size_t limit = width_;
+        const uint8_t* first = bytes(a);
         for (size_t i = 1; i < n && depth < limit; ++i) {
-            const uint8_t* r = a + i * stride_;
+            const uint8_t* r = bytes(a + i);
             size_t d = depth;
-            while (d + 8 <= limit && std::memcmp(a + d, r + d, 8) == 0) d += 8;
-            while (d < limit && a[d] == r[d]) ++d;
+            while (d + 8 <= limit && std::memcmp(first + d, r + d, 8) == 0) d += 8;
+            while (d < limit && first[d] == r[d]) ++d;
             limit = d;
         }
         return limit;
     }
 
-    void insertion(uint8_t* a, size_t n, size_t depth) {
-        alignas(8) uint8_t held[256 + 8];
-        const size_t len = width_ - depth;
+    // Records of a run share their bytes before `depth`, so whole records compare as their
+    // bytes from there do: word by word, each read as a big-endian number (the padding after
+    // the record number is zeros in every record).
+    static bool less(const Record& a, const Record& b) {
+        for (size_t i = 0; i < S / 8; ++i) {
+            if (a.words[i] == b.words[i]) continue;
+            if constexpr (std::endian::native == std::endian::little)
+                return __builtin_bswap64(a.words[i]) < __builtin_bswap64(b.words[i]);
+            else
+                return a.words[i] < b.words[i];
+        }
+        return false;
+    }
+
+    static void insertion(Record* a, size_t n) {
         for (size_t i = 1; i < n; ++i) {
-            uint8_t* cur = a + i * stride_;
-            if (std::memcmp(cur - stride_ + depth, cur + depth, len) <= 0) continue;
-            copy(held, cur);
+            if (!less(a[i], a[i - 1])) continue;
+            const Record held = a[i];
             size_t j = i;
             do {
-                copy(a + j * stride_, a + (j - 1) * stride_);
+                a[j] = a[j - 1];
                 --j;
-            } while (j > 0 && std::memcmp(a + (j - 1) * stride_ + depth, held + depth, len) > 0);
-            copy(a + j * stride_, held);
+            } while (j > 0 && less(held, a[j - 1]));
+            a[j] = held;
         }
     }
 
-    size_t stride_, width_;
-    std::vector<std::array<uint32_t, 256>> counts_;  // one per depth: a run's children reuse none
+    size_t width_;
+    std::vector<Counts> next_, ends_;
+    Record* scratch_;
+    size_t scratchRecords_;
 };
 
-// Most-significant-byte radix sort of positions in the entries, for keys too long to move: each
-// position carries eight bytes of its entry's sort bytes (the key, then the record number
-// big-endian, then zeros) from a given depth on, and a pass moves the 16-byte items only. A run
-// that is still large when it has used its eight bytes reads the next eight from its entries.
+// Most-significant-byte radix sort of positions in the key buffer, for keys too long to move:
+// each position carries eight bytes of its record from a given depth on, and a pass moves the
+// 16-byte items only. A run that is still large when it has used its eight bytes reads the
+// next eight from its records.
 class PositionSort {
   public:
     struct Item {
-        uint64_t next8;  // the sort bytes [base, base + 8) of the run, first byte highest
-        uint32_t at;     // position in the entries
+        uint64_t next8;  // the record's bytes [base, base + 8) of the run, first byte highest
+        uint32_t at;     // position in the buffer
         uint32_t unused;
     };
 
-    PositionSort(const std::vector<KeyEntry>& entries, size_t keyLength)
-        : entries_(entries), kl_(keyLength), width_(keyLength + 4), counts_(width_ + 1) {}
+    explicit PositionSort(const KeyBuffer& keys)
+        : keys_(keys), width_(size_t(keys.keyLength()) + 4), counts_(width_ + 1) {}
 
-    // The eight sort bytes of entry `at` from `from` on.
+    // The eight bytes of record `at` from `from` on; past the record's width they are zeros (as
+    // its padding is).
     uint64_t load(uint32_t at, size_t from) const {
-        const KeyEntry& e = entries_[at];
-        const uint8_t* k = reinterpret_cast<const uint8_t*>(e.key.data());
+        const uint8_t* r = keys_.record(at);
         uint64_t v = 0;
-        if (from + 8 <= kl_) {
-            for (size_t j = 0; j < 8; ++j) v = (v << 8) | k[from + j];
-            return v;
-        }
-        for (size_t p = from; p < from + 8; ++p) {
-            const uint8_t b = p < kl_      ? k[p]
-                              : p < width_ ? uint8_t(e.recno >> (8 * (width_ - 1 - p)))
-                                           : 0;
-            v = (v << 8) | b;
-        }
+        for (size_t p = from; p < from + 8; ++p) v = (v << 8) | (p < width_ ? r[p] : 0);
         return v;
     }
 
-    // Gives each item its entry's sort bytes from `from` on. The entries lie all over memory:
+    // Gives each item its record's bytes from `from` on. The records lie all over the buffer:
     // those of the items a few places ahead are asked for early, so that their reads overlap.
     void refill(Item* a, size_t n, size_t from) const {
         for (size_t i = 0; i < n; ++i) {
-            if (i + 16 < n) __builtin_prefetch(&entries_[a[i + 16].at]);
-            if (i + 8 < n) __builtin_prefetch(entries_[a[i + 8].at].key.data() + from);
+            if (i + 8 < n) __builtin_prefetch(keys_.record(a[i + 8].at) + from);
             a[i].next8 = load(a[i].at, from);
         }
     }
@@ -172,7 +247,7 @@ class PositionSort {
                 refill(src, n, base);
             }
             const int shift = int(56 - 8 * (depth - base));
-            std::array<uint32_t, 256>& at = counts_[depth];
+            Counts& at = counts_[depth];
             at.fill(0);
             for (size_t i = 0; i < n; ++i) ++at[(src[i].next8 >> shift) & 0xFF];
             if (at[(src[0].next8 >> shift) & 0xFF] == n) {
@@ -183,8 +258,14 @@ class PositionSort {
                                : commonPrefix(src, n, base + 8);
                 continue;
             }
-            startsOfRuns(at);
+            uint32_t sum = 0;
+            for (uint32_t& c : at) {
+                const uint32_t count = c;
+                c = sum;
+                sum += count;
+            }
             for (size_t i = 0; i < n; ++i) dst[at[(src[i].next8 >> shift) & 0xFF]++] = src[i];
+            // Each entry of `at` now holds the end of its byte's run.
             uint32_t start = 0;
             for (uint32_t end : at) {
                 if (end > start)
@@ -195,23 +276,18 @@ class PositionSort {
         }
     }
 
-    // The first sort byte from `from` on where some entry of the run differs from the first
-    // one, read from the entries in one sweep: keys that share much more than eight bytes (blank
+    // The first byte from `from` on where some record of the run differs from the first one,
+    // read from the records in one sweep: keys that share much more than eight bytes (blank
     // ones, say) are not read again eight bytes at a time.
     size_t commonPrefix(const Item* a, size_t n, size_t from) const {
         size_t limit = width_;
-        const KeyEntry& first = entries_[a[0].at];
-        const char* k0 = first.key.data();
+        const uint8_t* first = keys_.record(a[0].at);
         for (size_t i = 1; i < n && from < limit; ++i) {
-            if (i + 8 < n) __builtin_prefetch(&entries_[a[i + 8].at]);
-            const KeyEntry& e = entries_[a[i].at];
-            const char* k = e.key.data();
+            if (i + 8 < n) __builtin_prefetch(keys_.record(a[i + 8].at) + from);
+            const uint8_t* r = keys_.record(a[i].at);
             size_t d = from;
-            const size_t keyEnd = std::min(limit, kl_);
-            while (d + 8 <= keyEnd && std::memcmp(k0 + d, k + d, 8) == 0) d += 8;
-            while (d < keyEnd && k0[d] == k[d]) ++d;
-            if (d == kl_)
-                while (d < limit && load(a[0].at, d) >> 56 == load(a[i].at, d) >> 56) ++d;
+            while (d + 8 <= limit && std::memcmp(first + d, r + d, 8) == 0) d += 8;
+            while (d < limit && first[d] == r[d]) ++d;
             limit = d;
         }
         return limit;
@@ -221,13 +297,8 @@ class PositionSort {
     bool before(const Item& a, const Item& b, size_t base) const {
         if (a.next8 != b.next8) return a.next8 < b.next8;
         const size_t from = base + 8;
-        const KeyEntry& ea = entries_[a.at];
-        const KeyEntry& eb = entries_[b.at];
-        if (from < kl_) {
-            const int c = std::memcmp(ea.key.data() + from, eb.key.data() + from, kl_ - from);
-            if (c != 0) return c < 0;
-        }
-        return ea.recno < eb.recno;
+        if (from >= width_) return false;
+        return std::memcmp(keys_.record(a.at) + from, keys_.record(b.at) + from, width_ - from) < 0;
     }
 
     void insertion(Item* a, size_t n, size_t base) const {
@@ -242,86 +313,63 @@ class PositionSort {
         }
     }
 
-    const std::vector<KeyEntry>& entries_;
-    size_t kl_, width_;
-    std::vector<std::array<uint32_t, 256>> counts_;
+    const KeyBuffer& keys_;
+    size_t width_;
+    std::vector<Counts> counts_;
 };
 
 }  // namespace
 
-SortedEntries::SortedEntries(std::vector<KeyEntry>& entries, int keyLength, char fill, bool unique)
-    : keyLength_(keyLength) {
-    if (keyLength <= kLongestRecordKey)
-        sortRecords(entries, fill);
+SortedEntries::SortedEntries(KeyBuffer keys, bool unique)
+    : keys_(std::move(keys)), count_(keys_.count()), maxRecno_(keys_.maxRecno()) {
+    const size_t width = size_t(keys_.keyLength()) + 4;
+    uint8_t* scratch = keys_.scratch();
+    const size_t room = keys_.scratchRecords();
+    if (keys_.keyLength() > kLongestRecordKey)
+        sortPositions();
+    else if (keys_.stride() == 8)
+        RecordSort<8>(width, scratch, room).sort(keys_.record(0), count_);
+    else if (keys_.stride() == 16)
+        RecordSort<16>(width, scratch, room).sort(keys_.record(0), count_);
+    else if (keys_.stride() == 24)
+        RecordSort<24>(width, scratch, room).sort(keys_.record(0), count_);
     else
-        sortPositions(entries, fill);
+        RecordSort<32>(width, scratch, room).sort(keys_.record(0), count_);
     if (unique) keepFirstOfEachKey();
 }
 
-void SortedEntries::sortRecords(std::vector<KeyEntry>& entries, char fill) {
-    const size_t kl = size_t(keyLength_);
-    const size_t n = entries.size();
-    stride_ = (kl + 4 + 7) / 8 * 8;
-    records_.reset(new uint8_t[n * stride_ + stride_]);
-    uint8_t* r = records_.get();
-    for (KeyEntry& e : entries) {
-        const size_t have = std::min(e.key.size(), kl);
-        std::memcpy(r, e.key.data(), have);
-        std::memset(r + have, fill, kl - have);
-        r[kl] = uint8_t(e.recno >> 24);
-        r[kl + 1] = uint8_t(e.recno >> 16);
-        r[kl + 2] = uint8_t(e.recno >> 8);
-        r[kl + 3] = uint8_t(e.recno);
-        std::memset(r + kl + 4, 0, stride_ - kl - 4);
-        maxRecno_ = std::max(maxRecno_, e.recno);
-        // The memory of the keys goes back as they are copied: a million keys are not held twice.
-        std::string().swap(e.key);
-        r += stride_;
-    }
-    std::vector<KeyEntry>().swap(entries);
-    std::unique_ptr<uint8_t[]> spare(new uint8_t[n * stride_ + stride_]);
-    RecordSort(stride_, kl + 4).sort(records_.get(), spare.get(), n);
-    count_ = n;
-}
-
-void SortedEntries::sortPositions(std::vector<KeyEntry>& entries, char fill) {
-    entries_ = std::move(entries);
-    entries.clear();
-    const size_t kl = size_t(keyLength_);
-    const size_t n = entries_.size();
-    for (KeyEntry& e : entries_)
-        if (e.key.size() != kl) e.key.resize(kl, fill);
-    PositionSort sorter(entries_, kl);
+void SortedEntries::sortPositions() {
+    const size_t n = keys_.count();
+    PositionSort sorter(keys_);
     std::vector<PositionSort::Item> items(n), spare(n);
-    for (size_t i = 0; i < n; ++i) {
-        items[i].at = uint32_t(i);
-        maxRecno_ = std::max(maxRecno_, entries_[i].recno);
-    }
+    for (size_t i = 0; i < n; ++i) items[i].at = uint32_t(i);
     sorter.refill(items.data(), n, 0);
     sorter.sort(items.data(), spare.data(), n);
     order_.resize(n);
     for (size_t i = 0; i < n; ++i) order_[i] = items[i].at;
-    count_ = n;
 }
 
 void SortedEntries::keepFirstOfEachKey() {
-    if (count_ < 2) return;
+    const size_t n = count();
+    if (n < 2) return;
     // Sorted by record number within a key: the first of each key is the one kept.
-    const size_t kl = size_t(keyLength_);
+    const size_t kl = size_t(keys_.keyLength());
     size_t kept = 1;
-    for (size_t i = 1; i < count_; ++i) {
+    uint32_t maxRecno = recno(0);
+    for (size_t i = 1; i < n; ++i) {
         if (std::memcmp(key(kept - 1), key(i), kl) == 0) continue;
         if (kept != i) {
-            if (records_)
-                std::memcpy(records_.get() + kept * stride_, key(i), stride_);
+            if (order_.empty())
+                std::memcpy(keys_.record(kept), keys_.record(i), keys_.stride());
             else
                 order_[kept] = order_[i];
         }
+        maxRecno = std::max(maxRecno, recno(kept));
         ++kept;
     }
+    if (!order_.empty()) order_.resize(kept);
     count_ = kept;
-    maxRecno_ = 0;
-    for (size_t i = 0; i < count_; ++i) maxRecno_ = std::max(maxRecno_, recno(i));
+    maxRecno_ = maxRecno;
 }
 
 }  // namespace dbf::cdx

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 
 #include "cdx_test_support.h"
 #include "platform/dbf/index_file.h"
@@ -16,17 +17,6 @@ namespace {
 std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-uint32_t get32(const std::string& s, size_t at) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | uint8_t(s[at + size_t(i)]);
-    return v;
-}
-uint32_t get32be(const std::string& s, size_t at) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v = (v << 8) | uint8_t(s[at + size_t(i)]);
-    return v;
 }
 
 // A three-level tree made by the engine: 40-byte keys give ten entries per interior page.
@@ -150,6 +140,54 @@ TEST(CdxBadInput, EachDamageIsReportedNamingTheFile) {
         EXPECT_EQ(errors.errors[0].fileName, path);
         EXPECT_EQ(errors.errors[0].subsystem, "DBFCDX");
         EXPECT_NE(errors.errors[0].description, "");
+    }
+}
+
+TEST(CdxBadInput, ALoopedLeafChainIsToldBeforeAnyEntryComesTwice) {
+    TempDir dir;
+    const std::string good = healthyFile(dir);
+    const size_t first = firstChild(good, firstChild(good, root(good)));
+    struct LoopCase {
+        const char* name;
+        bool forward;
+        std::function<void(std::string&)> damage;
+    };
+    const std::vector<LoopCase> cases = {
+        // The third leaf leads back to the first, and the walk from the top would go round.
+        {"forward", true,
+         [&](std::string& f) {
+             const size_t third = get32(f, get32(f, first + 8) + 8);
+             cdxtest::put32(f, third + 8, uint32_t(first));
+         }},
+        // The leaf before the last leads back to the last one.
+        {"backward", false,
+         [&](std::string& f) {
+             size_t last = first;
+             while (get32(f, last + 8) != 0xFFFFFFFF) last = get32(f, last + 8);
+             const size_t before = get32(f, last + 4);
+             cdxtest::put32(f, before + 4, uint32_t(last));
+         }},
+    };
+    for (const LoopCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = good;
+        c.damage(bytes);
+        const std::string path = dir.file(std::string("loop_") + c.name + ".cdx");
+        std::ofstream(path, std::ios::binary) << bytes;
+        RecordingErrors errors;
+        auto f = dbf::openCdx(path, false, errors);
+        ASSERT_TRUE(f);
+        auto& o = f->order(0);
+        std::set<uint32_t> seen;
+        size_t twice = 0;
+        for (bool ok = c.forward ? o.first() : o.last(); ok && seen.size() < 10000;
+             ok = c.forward ? o.next() : o.prev())
+            twice += !seen.insert(o.recno()).second;
+        EXPECT_EQ(twice, 0u);
+        EXPECT_LT(seen.size(), 3000u);
+        ASSERT_EQ(errors.errors.size(), 1u);
+        EXPECT_EQ(errors.errors[0].genCode, rt::gencode::kCorruption);
+        EXPECT_NE(errors.errors[0].description.find("loop"), std::string::npos);
     }
 }
 

@@ -132,6 +132,13 @@ TEST(CdxBuild, BuildsSortKeysThenRecordNumbersWhateverTheInputOrder) {
              std::snprintf(b, sizeof b, "%010u", unsigned(g() % 30000));
              return std::string(b);
          }},
+        // More entries than the sort's scratch room holds: the first passes split them in place.
+        {"MANY", 'C', 12, false, 300000,
+         [](std::mt19937& g) {
+             char b[16];
+             std::snprintf(b, sizeof b, "%08u", unsigned(g() % 200000));
+             return std::string(b);
+         }},
         {"SHORT", 'C', 33, false, 20000,
          [](std::mt19937& g) { return "CLIENTE " + std::string(g() % 20, 'X') + "|"; }},
         {"LONG", 'C', 5, false, 20000, [](std::mt19937& g) { return std::to_string(g()); }},

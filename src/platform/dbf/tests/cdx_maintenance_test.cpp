@@ -194,8 +194,11 @@ TEST(CdxMaintenanceShared, RefreshSeesAPageChangedInPlaceByAnotherProgram) {
     EXPECT_TRUE(errors.errors.empty());
 }
 
-TEST(CdxMaintenanceShared, RefreshSeesAFileBuiltAgainWithTheSameShape) {
-    // Built again where it lies with as many keys: same size, same root, other keys.
+TEST(CdxMaintenanceShared, AFileBuiltAgainTakesThePlaceOfTheOldWithItsCounterCarriedOn) {
+    // Built again with as many keys: same size, same root, other keys. The new file is put in
+    // the old one's place: a program that opens it then reads the new tree, and the counters
+    // go on from the old file's, so that pages cached by their numbers are told apart. One that
+    // held the old file open reads it, whole, until it opens the file again.
     TempDir dir;
     RecordingErrors errors;
     dbf::TagInfo tag;
@@ -210,17 +213,36 @@ TEST(CdxMaintenanceShared, RefreshSeesAFileBuiltAgainWithTheSameShape) {
     };
     const std::string path = dir.file("rebuilt.cdx");
     ASSERT_TRUE(dbf::buildCdx(path, tag, keys('A'), errors));
+    auto counters = [&] {
+        std::ifstream in(path, std::ios::binary);
+        std::string head(1536 + 12, '\0');
+        in.read(head.data(), std::streamsize(head.size()));
+        return std::pair(get32(head, 8), get32(head, 1536 + 8));
+    };
+    {
+        auto writer = dbf::openCdx(path, true, errors);  // a change moves the counters on
+        writer->order(0).insert("A99999", 3001);
+        writer->flush();
+    }
+    const auto before = counters();
     auto reader = dbf::openCdx(path, false, errors);
     ASSERT_TRUE(reader);
-    ASSERT_TRUE(reader->order(0).seek("A"));  // cached now
+    ASSERT_TRUE(reader->order(0).seek("A"));
     const auto sizeBefore = std::filesystem::file_size(path);
     ASSERT_TRUE(dbf::buildCdx(path, tag, keys('B'), errors));
     ASSERT_EQ(std::filesystem::file_size(path), sizeBefore);
+    EXPECT_EQ(counters(), std::pair(before.first + 1, before.second + 1));
+    auto again = dbf::openCdx(path, false, errors);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->order(0).seek("A"));
+    ASSERT_TRUE(again->order(0).seek("B03000"));
+    EXPECT_EQ(again->order(0).recno(), 3000u);
     reader->refresh();
-    EXPECT_FALSE(reader->order(0).seek("A"));
-    ASSERT_TRUE(reader->order(0).seek("B03000"));
+    EXPECT_TRUE(reader->order(0).seek("A03000"));
     EXPECT_EQ(reader->order(0).recno(), 3000u);
     EXPECT_TRUE(errors.errors.empty());
+    // Nothing is left beside the file.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST(CdxMaintenanceUnique, AUniqueTagKeepsTheFirstRecordOfEachKey) {

@@ -49,6 +49,16 @@ TEST(CdxPageFile, RunsReadTogetherKeepUnwrittenChangesAndStopAtTheEnd) {
     EXPECT_EQ(in.get(), 'Z');
 }
 
+TEST(CdxPageFile, TheEndOfChainMarkIsAnOffsetOutsideTheFileLikeAnyOther) {
+    // A damaged sibling pointer holds -1: before anything is cached, and after.
+    TempDir dir;
+    const std::string path = pagesFile(dir, 4);
+    dbf::cdx::PageFile f(::open(path.c_str(), O_RDWR), 4 * kPageSize, false);
+    EXPECT_THROW(f.page(0xFFFFFFFF), dbf::cdx::CdxError);
+    EXPECT_EQ(firstByte(f, 0), 'a');
+    EXPECT_THROW(f.page(0xFFFFFFFF), dbf::cdx::CdxError);
+}
+
 TEST(CdxPageFile, AFileShorterThanItsPagesIsCorruptionNotARead) {
     // The size given is larger than what the file holds (another program cut it short).
     TempDir dir;

@@ -52,6 +52,17 @@ inline void put32be(std::string& s, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) s[at + size_t(i)] = char((v >> (24 - 8 * i)) & 0xFF);
 }
 
+inline uint32_t get32(const std::string& s, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | uint8_t(s[at + size_t(i)]);
+    return v;
+}
+inline uint32_t get32be(const std::string& s, size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = (v << 8) | uint8_t(s[at + size_t(i)]);
+    return v;
+}
+
 // A 1024-byte tag (or directory) header.
 inline std::string tagHeader(uint32_t root, int keyLength, uint8_t options, const std::string& key,
                              const std::string& forExpr = "", bool descending = false) {
