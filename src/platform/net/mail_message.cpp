@@ -1,6 +1,5 @@
 #include "mail_message.h"
 
-#include <cctype>
 #include <cstdio>
 #include <random>
 
@@ -177,7 +176,10 @@ std::string nameParameter(const std::string& key, const std::string& name) {
         return key + "=\"" + name + "\"";
     std::string out = key + "*=UTF-8''";
     for (unsigned char c : name) {
-        if (std::isalnum(c) || c == '.' || c == '-' || c == '_') {
+        // Plain ASCII letters and digits only, whatever the workstation's locale calls a letter.
+        const bool alnum =
+            (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (alnum || c == '.' || c == '-' || c == '_') {
             out += char(c);
         } else {
             char hex[4];
