@@ -160,14 +160,7 @@ TEST_F(AccountingCall, TheExitStatusSaysWhetherTheExportRanToItsEnd) {
         fs::remove_all(root_ / "c" / "BACKUPVD");
         c.setUp();
         const app_test::LauncherResult r = call(c.answers);
-        EXPECT_EQ(r.status, c.status) << r.err;
-        const std::vector<std::string> lines = app_test::launcherLines(r.err);
-        if (c.line.empty()) {
-            EXPECT_TRUE(lines.empty()) << r.err;
-        } else {
-            ASSERT_EQ(lines.size(), 1u) << r.err;
-            EXPECT_EQ(lines[0].substr(0, c.line.size()), c.line) << r.err;
-        }
+        app_test::expectStatusAndLine(r, c.status, c.line);
         EXPECT_TRUE(fs::exists(root_ / "c" / "BACKUPVD" / "DATABACK.MEM"));
         if (server) {
             bool auth = false;

@@ -83,14 +83,7 @@ TEST(LauncherCall, TheExitStatusSaysWhetherTheOperationRanToItsEnd) {
              "PERIODO_ANSWER=01032008 31032008", std::string("YESNO_ANSWERS=") + c.yesNo,
              "BOX_LOG=" + (in.root() / "boxes.log").string(),
              "XDG_CONFIG_HOME=" + config.string()});
-        EXPECT_EQ(r.status, c.status) << r.err;
-        const std::vector<std::string> lines = app_test::launcherLines(r.err);
-        if (c.line.empty()) {
-            EXPECT_TRUE(lines.empty()) << r.err;
-        } else {
-            ASSERT_EQ(lines.size(), 1u) << r.err;
-            EXPECT_EQ(lines[0].substr(0, c.line.size()), c.line);
-        }
+        app_test::expectStatusAndLine(r, c.status, c.line);
         EXPECT_TRUE(fs::exists(in.root() / "c" / "BACKUPVD" / "DATABACK.MEM"));
     }
 }

@@ -84,4 +84,15 @@ std::vector<std::string> launcherLines(const std::string& err) {
     return lines;
 }
 
+void expectStatusAndLine(const LauncherResult& r, int status, const std::string& line) {
+    EXPECT_EQ(r.status, status) << r.err;
+    const std::vector<std::string> lines = launcherLines(r.err);
+    if (line.empty()) {
+        EXPECT_TRUE(lines.empty()) << r.err;
+    } else {
+        ASSERT_EQ(lines.size(), 1u) << r.err;
+        EXPECT_EQ(lines[0].substr(0, line.size()), line) << r.err;
+    }
+}
+
 }  // namespace app_test

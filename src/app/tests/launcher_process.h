@@ -23,4 +23,8 @@ LauncherResult runLauncher(const std::filesystem::path& cwd, const std::vector<s
 // The launcher's own lines of `err` ("launcher: ..."), without what Qt may add there.
 std::vector<std::string> launcherLines(const std::string& err);
 
+// Checks a `--call` run's end for a script: its exit status, and on stderr exactly one line of
+// the launcher's own beginning with `line`, or none when `line` is empty.
+void expectStatusAndLine(const LauncherResult& r, int status, const std::string& line);
+
 }  // namespace app_test
