@@ -27,8 +27,7 @@ QString ErrorDialog::describe(const rt::Error& e) {
 ErrorDialog::ErrorDialog(const rt::Error& error, const std::function<void()>& openReport,
                          QWidget* parent)
     : QDialog(parent) {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    useBoxFrame(this);
     setWindowTitle(QStringLiteral("Error"));
     nameWidget(this, QStringLiteral("errorDialog"), QStringLiteral("Error"));
     setModal(true);
