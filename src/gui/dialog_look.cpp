@@ -1,6 +1,5 @@
 #include "dialog_look.h"
 
-#include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
@@ -9,36 +8,15 @@
 
 namespace gui {
 
-namespace {
-
-// Adds the toolbar type to a box's window as it is shown: its native window exists then and
-// is not mapped yet, and Qt sets the X11 window type only on a window that exists (the
-// attribute set before that is not applied).
-class ToolbarTypeOnShow : public QObject {
-  public:
-    using QObject::QObject;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show)
-            static_cast<QWidget*>(watched)->setAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
-        return false;
-    }
-};
-
-}  // namespace
-
 void useBoxFrame(QWidget* box) {
     box->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                         Qt::WindowCloseButtonHint |
                         (box->windowFlags() & Qt::MSWindowsFixedSizeDialogHint));
-    // X11 window managers choose a caption's buttons by the window's type and ignore the
-    // flags' request for no minimise box: openbox gives a dialog (and a utility window) a
-    // minimise box, and a maximise box too when it can be resized, but a toolbar its close
-    // box and window menu only, and still hands it the keyboard and keeps it in front of its
-    // owner while it is modal. The toolbar type comes first in the window's list of types,
-    // the dialog type after it; other platforms ignore the attribute.
-    box->installEventFilter(new ToolbarTypeOnShow(box));
+    // These flags ask for no minimise or maximise box (in the window's Motif hints). Openbox
+    // draws a minimise box on every dialog regardless and offers maximise to a window that can
+    // be resized, so a box that needs no resizing is given a fixed size by its caller. Naming
+    // another window type (a toolbar) would remove the minimise box there, but misnames the box
+    // to every window manager, some of which then draw no frame or give it no keyboard.
 }
 
 void centreOnScreen(QWidget* window) {

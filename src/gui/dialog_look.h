@@ -10,8 +10,7 @@
 namespace gui {
 
 // Gives a box or dialog the frame of a Windows message box: a caption with the window menu and
-// a close box, and no minimise or maximise box, also under X11 window managers that decide the
-// buttons by the window's type. Call it before the window is shown.
+// a close box, asking for no minimise or maximise box. Call it before the window is shown.
 void useBoxFrame(QWidget* box);
 
 // Centres a top-level widget on the screen it belongs to (the owner's, else the primary).

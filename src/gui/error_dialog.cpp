@@ -74,6 +74,8 @@ ErrorDialog::ErrorDialog(const rt::Error& error, const std::function<void()>& op
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(buttons);
+    // Its size follows its text; a fixed size also keeps a maximise box off its caption.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     quit->setFocus();
 }
 

@@ -3,7 +3,7 @@
 // dialogs, the wait window) gets no frame from the manager, whose captions always carry a
 // close box and a window menu, and shows its own caption with the whole title and no button;
 // the boxes with a system menu keep the manager's caption with its close box and window menu
-// only (no minimise or maximise box), are wide enough for the whole title beside the manager's
+// and no maximise box, are wide enough for the whole title beside the manager's
 // buttons, and are still modal, centred, in front of the main window and its floating bar, and
 // given the keyboard.
 #include <gtest/gtest.h>
@@ -81,10 +81,10 @@ void expectOwnCaption(const Seen& s) {
 void expectManagerCaption(const Seen& s) {
     ASSERT_EQ(s.extents.size(), 4u);
     EXPECT_GT(s.extents[2], 0u) << "no caption from the manager";
-    // Openbox offers an action for each button it draws; a box has its close box and window
-    // menu only.
+    // Openbox offers an action for each button it draws. It gives every dialog a minimise box
+    // whatever the window asks for (only a misnamed window type would take it away), so that one
+    // is not looked at here.
     EXPECT_TRUE(s.actions.count("CLOSE"));
-    EXPECT_FALSE(s.actions.count("MINIMIZE")) << "a minimise box";
     EXPECT_FALSE(s.actions.count("MAXIMIZE_HORZ") || s.actions.count("MAXIMIZE_VERT"))
         << "a maximise box";
     EXPECT_GE(s.width, neededWidth(s)) << "too narrow for the title beside the buttons";
