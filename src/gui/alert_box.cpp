@@ -18,8 +18,7 @@
 namespace gui {
 
 AlertBox::AlertBox(const QString& text, const QString& title, QWidget* parent) : QDialog(parent) {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    useBoxFrame(this);
     setWindowTitle(title);
     nameWidget(this, QStringLiteral("alertBox"), title);
     setModal(true);

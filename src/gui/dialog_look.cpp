@@ -8,6 +8,17 @@
 
 namespace gui {
 
+void useBoxFrame(QWidget* box) {
+    box->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowCloseButtonHint |
+                        (box->windowFlags() & Qt::MSWindowsFixedSizeDialogHint));
+    // These flags ask for no minimise or maximise box (in the window's Motif hints). Openbox
+    // draws a minimise box on every dialog regardless and offers maximise to a window that can
+    // be resized, so a box that needs no resizing is given a fixed size by its caller. Naming
+    // another window type (a toolbar) would remove the minimise box there, but misnames the box
+    // to every window manager, some of which then draw no frame or give it no keyboard.
+}
+
 void centreOnScreen(QWidget* window) {
     QScreen* screen = nullptr;
     if (QWidget* owner = window->parentWidget()) screen = owner->screen();

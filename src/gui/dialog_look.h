@@ -1,6 +1,6 @@
 #pragma once
-// Small pieces the dialogs share: centring on the screen, the drawn "OK" picture of the
-// bitmap buttons, and naming a widget for tests and screen readers in one call.
+// Small pieces the dialogs share: the frame of the boxes, centring on the screen, the drawn "OK"
+// picture of the bitmap buttons, and naming a widget for tests and screen readers in one call.
 // Dialog sizes given in pixels are those of the client area; the window manager adds its frame.
 #include <QFont>
 #include <QPixmap>
@@ -8,6 +8,10 @@
 #include <QWidget>
 
 namespace gui {
+
+// Gives a box or dialog the frame of a Windows message box: a caption with the window menu and
+// a close box, asking for no minimise or maximise box. Call it before the window is shown.
+void useBoxFrame(QWidget* box);
 
 // Centres a top-level widget on the screen it belongs to (the owner's, else the primary).
 void centreOnScreen(QWidget* window);

@@ -86,8 +86,7 @@ DlgGetDialog::DlgGetDialog(const QString& caption, const QString& prompt, double
 
 void DlgGetDialog::build(const QString& caption, const QString& prompt, int valueLength,
                          const QString& initialText, int formattedLength, bool password) {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    useBoxFrame(this);
     setWindowTitle(caption);
     nameWidget(this, QStringLiteral("DLGGET"), caption);
     setModal(true);

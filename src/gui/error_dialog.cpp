@@ -27,8 +27,7 @@ QString ErrorDialog::describe(const rt::Error& e) {
 ErrorDialog::ErrorDialog(const rt::Error& error, const std::function<void()>& openReport,
                          QWidget* parent)
     : QDialog(parent) {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    useBoxFrame(this);
     setWindowTitle(QStringLiteral("Error"));
     nameWidget(this, QStringLiteral("errorDialog"), QStringLiteral("Error"));
     setModal(true);
@@ -75,6 +74,8 @@ ErrorDialog::ErrorDialog(const rt::Error& error, const std::function<void()>& op
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(buttons);
+    // Its size follows its text; a fixed size also keeps a maximise box off its caption.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     quit->setFocus();
 }
 

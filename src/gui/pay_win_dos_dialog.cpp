@@ -13,8 +13,7 @@ constexpr int kLabelMargin = 4;
 }  // namespace
 
 PayWinDosDialog::PayWinDosDialog(QWidget* parent) : QDialog(parent) {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    useBoxFrame(this);
     setWindowTitle(QStringLiteral("Seleção de Versão da Payroll"));
     nameWidget(this, QStringLiteral("PAYWINDOS"), windowTitle());
     setModal(true);

@@ -113,6 +113,7 @@ void QtUi::message(rt::BoxKind kind, const std::string& text, const std::string&
                              : kind == rt::BoxKind::Exclamation ? QMessageBox::Warning
                                                                 : QMessageBox::Information;
     QMessageBox box(icon, q(title), q(text), QMessageBox::Ok, owner_);
+    useBoxFrame(&box);
     // Shown as given: file names and typed values are text, never markup.
     box.setTextFormat(Qt::PlainText);
     nameWidget(&box, QStringLiteral("messageBox"), q(title));
@@ -125,6 +126,7 @@ bool QtUi::yesNo(const std::string& text, const std::string& title, bool default
     ArrowWhileBusy arrow(busy_);
     QMessageBox box(QMessageBox::Question, q(title), q(text), QMessageBox::Yes | QMessageBox::No,
                     owner_);
+    useBoxFrame(&box);
     box.setTextFormat(Qt::PlainText);
     nameWidget(&box, QStringLiteral("yesNoBox"), q(title));
     box.button(QMessageBox::Yes)->setObjectName(QStringLiteral("yes"));

@@ -20,6 +20,7 @@
 namespace {
 
 using wm_test::probe;
+using wm_test::stackPosition;
 using wm_test::waitUntil;
 using wm_test::xWindow;
 
@@ -29,13 +30,6 @@ void installSixteenButtons(const gui_test::TempInstallation& inst) {
          {"XEQP.EXE", "XSHOP.EXE", "XWKO.EXE", "XFRB.EXE", "XPUR.EXE", "XSTK.EXE", "XBIL.EXE",
           "XSVB.EXE", "XAPY.EXE", "XARC.EXE", "XBNK.EXE", "XHRS.EXE", "XCUS.EXE"})
         inst.touch(p);
-}
-
-// Where `window` stands in the manager's stacking order (bottom first), or -1.
-int stackPosition(xcb_window_t window) {
-    const auto order = probe().stacking();
-    const auto at = std::find(order.begin(), order.end(), window);
-    return at == order.end() ? -1 : int(at - order.begin());
 }
 
 bool inFront(const QWidget* bar, const QWidget* main) {

@@ -2,23 +2,31 @@
 // no system menu (the remote-assistance menu, the transfer menu, the storage-unit and period
 // dialogs, the wait window) gets no frame from the manager, whose captions always carry a
 // close box and a window menu, and shows its own caption with the whole title and no button;
-// the boxes with a system menu keep the manager's caption with its close box, without a
-// maximise box, and are wide enough for the whole title beside the manager's buttons.
+// the boxes with a system menu keep the manager's caption with its close box and window menu
+// and no maximise box, are wide enough for the whole title beside the manager's
+// buttons, and are still modal, centred, in front of the main window and its floating bar, and
+// given the keyboard.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMainWindow>
 #include <QTest>
+#include <QWindow>
+#include <cstdlib>
 #include <functional>
+#include <vector>
 
+#include "gui/button_bar.h"
 #include "gui/caption_frame.h"
+#include "gui/main_window.h"
 #include "gui/qt_ui.h"
 #include "wm_test_app.h"
 
 namespace {
 
 using wm_test::probe;
+using wm_test::stackPosition;
+using wm_test::waitUntil;
 using wm_test::xWindow;
 
 // A window shown through the Ui, named for the trace.
@@ -42,7 +50,9 @@ Seen look(QWidget* w) {
     s.title = w->windowTitle();
     s.extents = probe().frameExtents(xWindow(w));
     s.actions = probe().allowedActions(xWindow(w));
-    s.width = w->width();
+    // The width the server holds: Qt's own may still be one of a configure event it has not
+    // caught up with.
+    s.width = probe().geometry(xWindow(w)).width();
     s.frame = w->findChild<gui::CaptionFrame*>();
     if (s.frame) {
         s.shownTitle = s.frame->shownTitle();
@@ -71,16 +81,114 @@ void expectOwnCaption(const Seen& s) {
 void expectManagerCaption(const Seen& s) {
     ASSERT_EQ(s.extents.size(), 4u);
     EXPECT_GT(s.extents[2], 0u) << "no caption from the manager";
+    // Openbox offers an action for each button it draws. It gives every dialog a minimise box
+    // whatever the window asks for (only a misnamed window type would take it away), so that one
+    // is not looked at here.
     EXPECT_TRUE(s.actions.count("CLOSE"));
-    EXPECT_FALSE(s.actions.count("MAXIMIZE_HORZ")) << "a maximise box";
+    EXPECT_FALSE(s.actions.count("MAXIMIZE_HORZ") || s.actions.count("MAXIMIZE_VERT"))
+        << "a maximise box";
     EXPECT_GE(s.width, neededWidth(s)) << "too narrow for the title beside the buttons";
+}
+
+// Shows a box through a Ui owned by `owner` (none for an operation called from outside) and
+// checks, once the manager has taken it on, that it is the window the user works in: active,
+// modal, in front of the main window and its floating bar, near the middle of the screen,
+// closed by an Esc typed at the keyboard (which reaches only the window with the keyboard
+// focus), and the launcher's windows given the keyboard back after it.
+Seen lookAtBox(gui::MainWindow* owner, const std::function<void(gui::QtUi&)>& show) {
+    gui::QtUi ui(owner);
+    Seen seen;
+    wm_test::whenFramed([&](QWidget* w) {
+        seen = look(w);
+        const xcb_window_t box = xWindow(w);
+        EXPECT_TRUE(waitUntil([&] {
+            return probe().activeWindow() == box && QApplication::activeWindow() == w;
+        })) << "the box is not the active window";
+        EXPECT_TRUE(probe().state(box).count("MODAL"));
+        if (owner) {
+            EXPECT_GT(stackPosition(box), stackPosition(xWindow(owner))) << "behind the window";
+            EXPECT_GT(stackPosition(box), stackPosition(xWindow(owner->buttonBar())))
+                << "behind the floating bar";
+        }
+        const QPoint centre = probe().geometry(box).center();
+        const QRect screen = probe().screen();
+        EXPECT_LE(std::abs(centre.x() - screen.center().x()), screen.width() / 8) << centre.x();
+        EXPECT_LE(std::abs(centre.y() - screen.center().y()), screen.height() / 8) << centre.y();
+        EXPECT_EQ(wm_test::session().run({"xdotool", "key", "Escape"}), 0);
+        if (!waitUntil([&] { return !w->isVisible(); })) {
+            ADD_FAILURE() << "an Esc typed did not reach the box";
+            w->close();
+        }
+    });
+    show(ui);
+    if (owner) {
+        // Back to the main window, or to its floating bar when the manager had given the bar
+        // the keyboard before.
+        EXPECT_TRUE(waitUntil([&] {
+            const xcb_window_t active = probe().activeWindow();
+            return active == xWindow(owner) || active == xWindow(owner->buttonBar());
+        })) << "the launcher did not get the keyboard back";
+    }
+    return seen;
+}
+
+// The boxes and dialogs with a system menu.
+const std::vector<Case>& boxes() {
+    static const std::vector<Case> cases = {
+        // The accounting export's refused address, titled with the address as typed.
+        {"refused address",
+         [](gui::QtUi& ui) {
+             ui.msgStop("Endereço de e-mail inválido.",
+                        "contabil.escritorio.central.exemplo-contabilidade.com.br");
+         }},
+        {"question",
+         [](gui::QtUi& ui) {
+             ui.yesNo("Confirma backup para a pasta E:\\ ?", "Confirmação", false);
+         }},
+        {"alert", [](gui::QtUi& ui) { ui.alert("if file( \"AMMYY.EXE\" )"); }},
+        {"one value",
+         [](gui::QtUi& ui) {
+             std::string letter = "E";
+             ui.dlgGet("Confirme", "Letra do Pen-Drive (USB)", letter, "!", false);
+         }},
+        {"payroll version", [](gui::QtUi& ui) { ui.payWinDos(); }},
+        {"error",
+         [](gui::QtUi& ui) {
+             rt::Error e;
+             e.subsystem = "DBFCDX";
+             e.genCode = rt::gencode::kOpen;
+             e.description = "Open error";
+             e.fileName = ".\\BIL\\CADCLI.DBF";
+             e.canRetry = true;
+             ui.errorDialog(e);
+         }},
+    };
+    return cases;
 }
 
 class TitleBarWm : public ::testing::Test {
   protected:
+    // The main window as the start-up leaves it with twelve buttons: maximised, its bar a
+    // floating tool window in front of it.
     void SetUp() override {
-        owner.setWindowTitle(QStringLiteral("Sistemas"));
-        owner.showMaximized();
+        owner.createWindow("Sistemas", "");
+        owner.createButtonBar(100, 60);
+        for (int i = 1; i <= 12; ++i)
+            owner.addButton({"BOTAO" + std::to_string(i), "Botão " + std::to_string(i), "",
+                             launcher::ButtonAction::RunModule, "X.EXE"},
+                            [] {});
+        owner.floatButtonBar();
+        // The main window shows its bar again once it is on the screen itself; the boxes come
+        // after that, or the bar shown again would go in front of the first one.
+        int barShown = 0;
+        QObject::connect(owner.buttonBar()->windowHandle(), &QWindow::visibleChanged, &owner,
+                         [&](bool visible) { barShown += visible; });
+        owner.showMaximized({});
+        ASSERT_TRUE(waitUntil([&] {
+            return barShown > 0 && wm_test::managed(xWindow(owner.buttonBar())) &&
+                   probe().state(xWindow(&owner)).count("MAXIMIZED_VERT") &&
+                   stackPosition(xWindow(owner.buttonBar())) > stackPosition(xWindow(&owner));
+        })) << "the main window and its floating bar as the start-up leaves them";
     }
     // Shows a modal window through the Ui, looks at it once the manager has taken it on, and
     // closes it with Esc.
@@ -94,7 +202,7 @@ class TitleBarWm : public ::testing::Test {
         show(ui);
         return seen;
     }
-    QMainWindow owner;
+    gui::MainWindow owner;
 };
 
 TEST_F(TitleBarWm, WindowsWithoutASystemMenuDrawTheirOwnCaption) {
@@ -137,27 +245,17 @@ TEST_F(TitleBarWm, WindowsWithoutASystemMenuDrawTheirOwnCaption) {
 }
 
 TEST_F(TitleBarWm, BoxesKeepTheManagersCaptionWithTheWholeTitle) {
-    const Case cases[] = {
-        // The accounting export's refused address, titled with the address as typed.
-        {"refused address",
-         [](gui::QtUi& ui) {
-             ui.msgStop("Endereço de e-mail inválido.",
-                        "contabil.escritorio.central.exemplo-contabilidade.com.br");
-         }},
-        {"question",
-         [](gui::QtUi& ui) {
-             ui.yesNo("Confirma backup para a pasta E:\\ ?", "Confirmação", false);
-         }},
-        {"alert", [](gui::QtUi& ui) { ui.alert("if file( \"AMMYY.EXE\" )"); }},
-        {"one value",
-         [](gui::QtUi& ui) {
-             std::string letter = "E";
-             ui.dlgGet("Confirme", "Letra do Pen-Drive (USB)", letter, "!", false);
-         }},
-    };
-    for (const Case& c : cases) {
+    for (const Case& c : boxes()) {
         SCOPED_TRACE(c.name);
-        expectManagerCaption(lookAtModal(c.show));
+        expectManagerCaption(lookAtBox(&owner, c.show));
+    }
+}
+
+// An operation called from outside shows its boxes with no main window to own them.
+TEST(TitleBarWmWithoutOwner, BoxesKeepTheManagersCaptionAndTheKeyboard) {
+    for (const Case& c : boxes()) {
+        SCOPED_TRACE(c.name);
+        expectManagerCaption(lookAtBox(nullptr, c.show));
     }
 }
 

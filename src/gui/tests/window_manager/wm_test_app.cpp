@@ -97,6 +97,12 @@ bool managed(xcb_window_t window) {
            !probe().frameExtents(window).empty() && !probe().allowedActions(window).empty();
 }
 
+int stackPosition(xcb_window_t window) {
+    const auto order = probe().stacking();
+    const auto at = std::find(order.begin(), order.end(), window);
+    return at == order.end() ? -1 : int(at - order.begin());
+}
+
 std::string describe(const QWidget* window) {
     if (!window) return "no window";
     const xcb_window_t w = xWindow(window);

@@ -26,6 +26,9 @@ xcb_window_t xWindow(const QWidget* window);
 // stacking list.
 bool managed(xcb_window_t window);
 
+// Where `window` stands in the stacking order the manager reports (bottom first), or -1.
+int stackPosition(xcb_window_t window);
+
 // What the manager reports of a window, for a failure's message.
 std::string describe(const QWidget* window);
 
